@@ -1,0 +1,105 @@
+#include "url.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace norvak {
+namespace {
+
+struct UriDeleter {
+    void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+struct SpecialScheme {
+    std::string_view name;
+    std::optional<std::uint16_t> default_port;
+};
+
+// The URL Standard's special schemes; they get a lower-case host and a path
+// of at least "/".
+constexpr std::array<SpecialScheme, 6> kSpecialSchemes = {{
+    {"http", 80},
+    {"https", 443},
+    {"ws", 80},
+    {"wss", 443},
+    {"ftp", 21},
+    {"file", std::nullopt},
+}};
+
+const SpecialScheme* special_scheme(std::string_view scheme)
+{
+    auto it = std::ranges::find(kSpecialSchemes, scheme, &SpecialScheme::name);
+    return it == kSpecialSchemes.end() ? nullptr : &*it;
+}
+
+bool has_tuple_origin(std::string_view scheme)
+{
+    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
+           scheme == "shell" || scheme == "ipc";
+}
+
+std::string lowercase(std::string text)
+{
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
+    return text;
+}
+
+} // namespace
+
+Result<Url> Url::parse(std::string_view text)
+{
+    std::string owned(text);
+    GError* error = nullptr;
+    std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_ENCODED, &error));
+    if (!uri) {
+        std::string message = error ? error->message : "invalid URL";
+        g_clear_error(&error);
+        return fail("url", message);
+    }
+
+    Url url;
+    url.scheme_ = lowercase(g_uri_get_scheme(uri.get()));
+    const SpecialScheme* special = special_scheme(url.scheme_);
+    const char* host = g_uri_get_host(uri.get());
+    if (host) {
+        url.host_ = special ? lowercase(host) : host;
+        // The parser hands IPv6 addresses back without their brackets.
+        if (url.host_.contains(':')) url.host_ = "[" + url.host_ + "]";
+    }
+    if (special && special->name != "file" && url.host_.empty())
+        return fail("url", "missing host in \"" + owned + "\"");
+    int port = g_uri_get_port(uri.get());
+    if (port >= 0 && !(special && special->default_port == port)) url.port_ = static_cast<std::uint16_t>(port);
+    url.path_ = g_uri_get_path(uri.get());
+    if (special && url.path_.empty()) url.path_ = "/";
+
+    url.text_ = url.scheme_ + ":";
+    if (host) {
+        url.text_ += "//";
+        if (const char* userinfo = g_uri_get_userinfo(uri.get())) url.text_ += std::string(userinfo) + "@";
+        url.text_ += url.host_;
+        if (url.port_) url.text_ += ":" + std::to_string(*url.port_);
+    }
+    url.text_ += url.path_;
+    if (const char* query = g_uri_get_query(uri.get())) url.text_ += std::string("?") + query;
+    if (const char* fragment = g_uri_get_fragment(uri.get())) url.text_ += std::string("#") + fragment;
+    return url;
+}
+
+std::string Url::origin() const
+{
+    // A blob: URL carries the origin of the URL it was made under.
+    if (scheme_ == "blob") {
+        auto inner = Url::parse(path_);
+        return inner && (inner->scheme() == "http" || inner->scheme() == "https") ? inner->origin() : "null";
+    }
+    if (!has_tuple_origin(scheme_) || host_.empty()) return "null";
+    std::string result = scheme_ + "://" + host_;
+    if (port_) result += ":" + std::to_string(*port_);
+    return result;
+}
+
+} // namespace norvak

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/config.hpp"
+#include "app/invocation_key.hpp"
+#include "bridge/command_registry.hpp"
+#include "bridge/page_scripts.hpp"
+#include "shell/shell.hpp"
+
+namespace norvak {
+
+// Joins the layers for each new web view: the local origin, the invocation
+// scheme and message channel, and the page scripts.
+class WebViewWiring {
+public:
+    // Everything given stays alive for the run.
+    WebViewWiring(const ConfigBundle& config, const InvocationKey& key, const bridge::RunScripts& scripts,
+                  const bridge::CommandRegistry& commands);
+
+    // The shell that owns the web views; before any is created.
+    void bind(shell::Shell& shell) { shell_ = &shell; }
+
+    [[nodiscard]] Result<shell::WebViewAttachments> attach(const WindowDefinition& window, const std::string& label);
+
+private:
+    const ConfigBundle& config_;
+    const InvocationKey& key_;
+    const bridge::RunScripts& scripts_;
+    const bridge::CommandRegistry& commands_;
+    shell::Shell* shell_ = nullptr;
+};
+
+} // namespace norvak

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/url.hpp"
+#include "shell/http.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+
+namespace norvak::bridge {
+
+// The id of a one-shot page callback.
+using CallbackId = std::uint32_t;
+
+// A body is raw bytes or a JSON value, by the request's content type.
+using InvocationBody = std::variant<nlohmann::json, shell::Bytes>;
+
+// One invocation, whichever transport brought it.
+struct InvocationRequest {
+    std::string command;
+    CallbackId success_id = 0;
+    CallbackId failure_id = 0;
+    Url origin_url;
+    InvocationBody body;
+    shell::HttpHeaders headers;
+    std::string key;
+    // The page has given up on the scheme transport; nothing here depends on it.
+    bool scheme_transport_blocked = false;
+    // The window and web view whose handler received it; set by the dispatch.
+    std::string window_label;
+    std::string webview_label;
+};
+
+struct Succeeded {
+    nlohmann::json value;
+};
+struct SucceededWithBytes {
+    shell::Bytes bytes;
+};
+struct Failed {
+    nlohmann::json value;
+};
+// What a command, or a refusal, produces.
+using InvocationResult = std::variant<Succeeded, SucceededWithBytes, Failed>;
+
+// Every refusal is a failure whose value is a JSON string of its text.
+[[nodiscard]] inline InvocationResult refusal(std::string text) { return Failed{nlohmann::json(std::move(text))}; }
+
+// Receives the one answer to one invocation; may be called on any thread.
+using ResultCallback = std::move_only_function<void(InvocationResult)>;
+
+} // namespace norvak::bridge

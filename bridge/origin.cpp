@@ -1,0 +1,18 @@
+#include "origin.hpp"
+
+#include "app/config.hpp"
+#include "shell/http.hpp"
+
+namespace norvak::bridge {
+
+Origin classify_origin(const Url& url)
+{
+    // The application's base URL is the local origin itself and it registers
+    // no scheme of its own, so scheme and host decide alone. The parser keeps
+    // the letter case of a custom scheme's host, yet the local handler serves
+    // "LOCALHOST" as it serves "localhost".
+    bool local = url.scheme() == kLocalScheme && shell::equals_ignoring_case(url.host(), kLocalHost);
+    return Origin{local ? OriginKind::Local : OriginKind::Remote, url};
+}
+
+} // namespace norvak::bridge

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace norvak::bridge {
+
+// Builds one visitor for std::visit out of several lambdas.
+template <typename... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+} // namespace norvak::bridge

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "invocation.hpp"
+
+#include "shell/http.hpp"
+
+#include <string_view>
+
+namespace norvak::bridge {
+
+// Every answer of the invocation scheme lets a page of any origin read it.
+
+// The answer to a preflight request.
+[[nodiscard]] shell::HttpResponse preflight_answer();
+// 405 for a method other than POST and OPTIONS.
+[[nodiscard]] shell::HttpResponse method_not_allowed_answer();
+// 500 with the text of a request that could not be read, or of a web view
+// that is gone.
+[[nodiscard]] shell::HttpResponse request_error_answer(std::string_view text);
+[[nodiscard]] shell::HttpResponse webview_gone_answer();
+// 200 with a dispatched invocation's result, marked ok or error.
+[[nodiscard]] shell::HttpResponse result_answer(const InvocationResult& result);
+
+} // namespace norvak::bridge

@@ -1,0 +1,166 @@
+#include "scheme_request.hpp"
+
+#include "header_value.hpp"
+#include "page_json.hpp"
+
+#include "app/percent_decoding.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace norvak::bridge {
+namespace {
+
+constexpr std::string_view kOctetStream = "application/octet-stream";
+constexpr std::string_view kJson = "application/json";
+
+std::unexpected<Error> refuse(std::string text) { return fail("invocation", std::move(text)); }
+
+bool is_token_char(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// Reads a run of token characters from the front of `text`.
+std::string_view take_token(std::string_view& text)
+{
+    auto end = std::ranges::find_if_not(text, is_token_char);
+    auto token = text.substr(0, static_cast<std::size_t>(end - text.begin()));
+    text.remove_prefix(token.size());
+    return token;
+}
+
+void skip_spaces(std::string_view& text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+}
+
+bool take_quoted(std::string_view& text)
+{
+    if (!text.starts_with('"')) return false;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') {
+            text.remove_prefix(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The lower-case "type/subtype" of a media type with optional parameters.
+std::optional<std::string> media_type_essence(std::string_view text)
+{
+    skip_spaces(text);
+    std::string_view type = take_token(text);
+    if (type.empty() || !text.starts_with('/')) return std::nullopt;
+    text.remove_prefix(1);
+    std::string_view subtype = take_token(text);
+    if (subtype.empty()) return std::nullopt;
+    for (;;) {
+        skip_spaces(text);
+        if (text.empty()) break;
+        if (!text.starts_with(';')) return std::nullopt;
+        text.remove_prefix(1);
+        skip_spaces(text);
+        if (text.empty() || text.starts_with(';')) continue;
+        if (take_token(text).empty() || !text.starts_with('=')) return std::nullopt;
+        text.remove_prefix(1);
+        if (!take_quoted(text) && take_token(text).empty()) return std::nullopt;
+    }
+    std::string essence = std::string(type) + "/" + std::string(subtype);
+    std::ranges::transform(essence, essence.begin(), [](unsigned char c) { return std::tolower(c); });
+    return essence;
+}
+
+// The path of "ipc://localhost/<command>" without its "/". Read by hand
+// rather than by the URL parser, which refuses the invalid percent
+// sequences this step must replace.
+std::string command_of(std::string_view url)
+{
+    auto authority = url.find("://");
+    if (authority == std::string_view::npos) return {};
+    auto path_start = url.find_first_of("/?#", authority + 3);
+    if (path_start == std::string_view::npos || url[path_start] != '/') return {};
+    std::string_view path = url.substr(path_start + 1);
+    return percent_decode_lossy(path.substr(0, path.find_first_of("?#")));
+}
+
+// The texts of one callback-id header's three tests.
+struct IdHeader {
+    std::string_view name;
+    std::string_view missing;
+    std::string_view not_text;
+    std::string_view not_numeric;
+};
+
+constexpr IdHeader kSuccessIdHeader{"Shell-Callback", "missing Shell-Callback header",
+                                    "Shell callback header value must be a string",
+                                    "Shell callback header value must be a numeric string"};
+constexpr IdHeader kFailureIdHeader{"Shell-Error", "missing Shell-Error header",
+                                    "Shell error header value must be a string",
+                                    "Shell error header value must be a numeric string"};
+
+Result<CallbackId> callback_id(const shell::HttpHeaders& headers, const IdHeader& header)
+{
+    auto value = headers.find(header.name);
+    if (!value) return refuse(std::string(header.missing));
+    if (!is_visible_ascii(*value)) return refuse(std::string(header.not_text));
+    auto id = parse_header_u32(*value);
+    if (!id) return refuse(std::string(header.not_numeric));
+    return *id;
+}
+
+Result<InvocationBody> body_of(const shell::Bytes& body, const std::string& content_type)
+{
+    if (body.size() > kMaxInvocationBytes)
+        return refuse("request body is larger than " + std::to_string(kMaxInvocationBytes) + " bytes");
+    if (content_type == kOctetStream) return InvocationBody(body);
+    if (content_type != kJson) return refuse("content type " + content_type + " is not implemented");
+    if (body.empty()) return InvocationBody(nlohmann::json::object());
+    auto value = parse_page_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    if (!value) return refuse(value.error().message);
+    return InvocationBody(std::move(*value));
+}
+
+} // namespace
+
+Result<InvocationRequest> parse_scheme_request(const shell::HttpRequest& http)
+{
+    InvocationRequest request;
+    request.command = command_of(http.url);
+
+    std::string content_type(kOctetStream);
+    if (auto value = http.headers.find("Content-Type"); value && is_visible_ascii(*value)) {
+        auto essence = media_type_essence(*value);
+        if (!essence) return refuse("unknown content type");
+        content_type = std::move(*essence);
+    }
+
+    auto key = http.headers.find("Shell-Invoke-Key");
+    if (!key) return refuse("missing Shell-Invoke-Key header");
+    if (!is_visible_ascii(*key)) return refuse("Shell invoke key header value must be a string");
+    request.key = *key;
+
+    auto origin = http.headers.find("Origin");
+    if (!origin) return refuse("missing Origin header");
+    if (!is_visible_ascii(*origin)) return refuse("Origin header value must be a string");
+    auto origin_url = Url::parse(*origin);
+    if (!origin_url) return refuse("Origin header is not a valid URL");
+    request.origin_url = std::move(*origin_url);
+
+    auto success_id = callback_id(http.headers, kSuccessIdHeader);
+    if (!success_id) return std::unexpected(success_id.error());
+    request.success_id = *success_id;
+    auto failure_id = callback_id(http.headers, kFailureIdHeader);
+    if (!failure_id) return std::unexpected(failure_id.error());
+    request.failure_id = *failure_id;
+
+    auto body = body_of(http.body, content_type);
+    if (!body) return std::unexpected(body.error());
+    request.body = std::move(*body);
+    request.headers = http.headers;
+    return request;
+}
+
+} // namespace norvak::bridge

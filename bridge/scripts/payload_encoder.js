@@ -1,0 +1,44 @@
+(() => {
+    'use strict';
+    const apply = Reflect.apply;
+    const stringify = JSON.stringify;
+    const isArray = Array.isArray;
+    const isView = ArrayBuffer.isView;
+    const arrayFrom = Array.from;
+    const fromEntries = Object.fromEntries;
+    const Uint8ArrayConstructor = Uint8Array;
+    const getterOf = (target, name) => Object.getOwnPropertyDescriptor(target, name).get;
+    const bufferLength = getterOf(ArrayBuffer.prototype, 'byteLength');
+    const mapSize = getterOf(Map.prototype, 'size');
+    const typedArrayTag = getterOf(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag);
+
+    // Brand checks through built-in getters: unlike instanceof they run no
+    // code a page could have planted.
+    const hasBrand = (brandGetter, value) => {
+        try {
+            apply(brandGetter, value, []);
+            return true;
+        } catch {
+            return false;
+        }
+    };
+    const isArrayBuffer = (value) => hasBrand(bufferLength, value);
+    const isMap = (value) => hasBrand(mapSize, value);
+    const isUint8Array = (value) => apply(typedArrayTag, value, []) === 'Uint8Array';
+
+    function replacer(key, value) {
+        if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return value;
+        if (isMap(value)) return fromEntries(value);
+        if (isUint8Array(value)) return arrayFrom(value);
+        if (isArrayBuffer(value)) return arrayFrom(new Uint8ArrayConstructor(value));
+        const toIpc = value.__SHELL_TO_IPC_KEY__;
+        return typeof toIpc === 'function' ? apply(toIpc, value, []) : value;
+    }
+
+    return function encodePayload(value) {
+        if (isArrayBuffer(value) || isView(value) || isArray(value)) {
+            return { __proto__: null, contentType: 'application/octet-stream', data: value };
+        }
+        return { __proto__: null, contentType: 'application/json', data: stringify(value, replacer) };
+    };
+})()

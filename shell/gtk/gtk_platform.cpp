@@ -1,0 +1,221 @@
+#include "gtk_platform.hpp"
+
+#include "appearance.hpp"
+#include "gtk_web_view.hpp"
+#include "gtk_window.hpp"
+#include "main_thread.hpp"
+#include "shell/gtk/menu_bar.hpp"
+#include "shell/menu.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <climits>
+#include <filesystem>
+#include <signal.h>
+#include <thread>
+#include <unistd.h>
+
+#ifndef NORVAK_INSTALLED_EXTENSION_DIR
+#error "NORVAK_INSTALLED_EXTENSION_DIR must name the installed web extension folder"
+#endif
+
+namespace norvak::shell::gtk {
+namespace {
+
+constexpr const char* kExtensionFile = "libnorvak-page-channel.so";
+
+// The extension beside the binary (a build tree) wins over the installed one.
+std::string extension_directory()
+{
+    std::error_code error;
+    auto beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "web-extensions";
+    if (!error && std::filesystem::exists(beside / kExtensionFile, error)) return beside.string();
+    return NORVAK_INSTALLED_EXTENSION_DIR;
+}
+
+GdkPixbuf* icon_pixbuf(const WindowIcon& icon)
+{
+    if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4 || icon.width == 0) return nullptr;
+    // The pixels stay in the program's constant data; the pixbuf only points at them.
+    return gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                    static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
+}
+
+class GtkPlatform final : public Platform {
+public:
+    explicit GtkPlatform(const PlatformIdentity& identity) : identity_(identity), main_thread_(std::this_thread::get_id())
+    {
+        // The engine names its data folders after the program name, so it must
+        // be the application id whatever the binary is called.
+        g_set_prgname(identity.application_id.c_str());
+        g_set_application_name(identity.application_name.c_str());
+        const std::string base = identity.application_id;
+        engine_.data_directory = std::string(g_get_user_data_dir()) + "/" + base;
+        engine_.cache_directory = std::string(g_get_user_cache_dir()) + "/" + base;
+        engine_.extension_directory = extension_directory();
+        engine_.native_post_global = identity.native_post_global;
+        workers_ = g_thread_pool_new(
+            [](gpointer task, gpointer) {
+                auto* boxed = static_cast<std::function<void()>*>(task);
+                (*boxed)();
+                delete boxed;
+            },
+            nullptr, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())), FALSE, nullptr);
+    }
+
+    ~GtkPlatform() override
+    {
+        // Running tasks finish; queued ones are dropped with the process.
+        g_thread_pool_free(workers_, TRUE, TRUE);
+        if (app_) g_object_unref(app_);
+    }
+
+    Result<void> create_event_loop(ApplicationCallbacks callbacks) override
+    {
+        if (!is_main_thread()) return fail("event loop", "the event loop must be created on the main thread");
+        if (!gtk_init_check(nullptr, nullptr)) return fail("event loop", "cannot open the display");
+        callbacks_ = std::move(callbacks);
+        app_ = gtk_application_new(identity_.application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+        if (!app_) return fail("event loop", "cannot create the application object");
+        g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
+        g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+        if (GdkPixbuf* icon = icon_pixbuf(identity_.icon)) {
+            gtk_window_set_default_icon(icon);
+            g_object_unref(icon);
+        }
+        follow_desktop_color_scheme();
+        return {};
+    }
+
+    std::optional<std::string> engine_version() const override
+    {
+        const unsigned major = webkit_get_major_version();
+        if (major == 0) return std::nullopt;
+        return std::to_string(major) + "." + std::to_string(webkit_get_minor_version()) + "." +
+               std::to_string(webkit_get_micro_version());
+    }
+
+    std::string application_name() const override
+    {
+        const char* name = g_get_application_name();
+        return name ? name : "";
+    }
+
+    DisplayInfo main_display() const override
+    {
+        DisplayInfo info;
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+        // Wayland has no primary monitor.
+        if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) return info;
+        GdkRectangle frame{}, area{};
+        gdk_monitor_get_geometry(monitor, &frame);
+        gdk_monitor_get_workarea(monitor, &area);
+        info.frame = {double(frame.x), double(frame.y), double(frame.width), double(frame.height)};
+        info.work_area = {double(area.x), double(area.y), double(area.width), double(area.height)};
+        info.scale = gdk_monitor_get_scale_factor(monitor);
+        return info;
+    }
+
+    Result<void> install_menu(const ApplicationMenu& menu) override
+    {
+        menu_ = &menu;
+        return install_application_menu(app_, menu, [this] { quit(0); });
+    }
+
+    int run() override
+    {
+        // SIGTERM ends the run like Quit.
+        g_unix_signal_add(SIGTERM, [](gpointer self) -> gboolean {
+            static_cast<GtkPlatform*>(self)->quit(0);
+            return G_SOURCE_REMOVE;
+        }, this);
+        // Only argv[0]: GApplication would treat any other word as a file to open.
+        char program[] = "norvak";
+        char* argv[] = {program, nullptr};
+        g_application_run(G_APPLICATION(app_), 1, argv);
+        return exit_code_.load();
+    }
+
+    void quit(int exit_code) override
+    {
+        exit_code_.store(exit_code);
+        post_to_main([this] { g_application_quit(G_APPLICATION(app_)); });
+    }
+
+    bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+
+    void post_to_main(std::function<void()> task) override { post_to_main_context(std::move(task)); }
+
+    void post_to_worker(std::function<void()> task) override
+    {
+        g_thread_pool_push(workers_, new std::function<void()>(std::move(task)), nullptr);
+    }
+
+    Result<std::unique_ptr<NativeWindow>> create_window(const NativeWindowSpec& spec,
+                                                        std::function<void(const WindowNotice&)> on_notice) override
+    {
+        if (!is_main_thread()) return fail("window", "not on the main thread");
+        return std::make_unique<GtkNativeWindow>(app_, spec, std::move(on_notice));
+    }
+
+    Result<std::unique_ptr<NativeWebView>> create_web_view(NativeWindow& window, WebViewSpec spec,
+                                                           std::function<void(const WebViewNotice&)> on_notice) override
+    {
+        if (!is_main_thread()) return fail("webview", "not on the main thread");
+        auto view = GtkNativeWebView::create(engine_, std::move(spec), std::move(on_notice));
+        if (!view) return std::unexpected(view.error());
+        auto& native = static_cast<GtkNativeWindow&>(window);
+        GtkWidget* menu_bar = menu_ ? attach_window_menu(app_, GTK_APPLICATION_WINDOW(native.window()),
+                                                         WEBKIT_WEB_VIEW((*view)->widget()), *menu_)
+                                    : nullptr;
+        native.set_content(menu_bar, (*view)->widget());
+        (*view)->load_start_page();
+        return std::unique_ptr<NativeWebView>(std::move(*view));
+    }
+
+private:
+    static void on_startup(GApplication* app, gpointer)
+    {
+        // Only the shell's exit decision ends the run, not GTK's count of windows.
+        g_application_hold(app);
+    }
+
+    static void on_activate(GApplication*, gpointer data)
+    {
+        auto* self = static_cast<GtkPlatform*>(data);
+        if (!self->launched_) {
+            self->launched_ = true;
+            if (self->callbacks_.launch_finished) self->callbacks_.launch_finished();
+            return;
+        }
+        // A second launch: the other process has exited already.
+        bool visible = false;
+        for (GList* w = gtk_application_get_windows(self->app_); w; w = w->next)
+            visible = visible || gtk_widget_get_visible(GTK_WIDGET(w->data));
+        if (self->callbacks_.reopen_requested) self->callbacks_.reopen_requested(visible);
+    }
+
+    PlatformIdentity identity_;
+    std::thread::id main_thread_;
+    WebEngineSetup engine_;
+    GtkApplication* app_ = nullptr;
+    GThreadPool* workers_ = nullptr;
+    ApplicationCallbacks callbacks_;
+    const ApplicationMenu* menu_ = nullptr;
+    bool launched_ = false;
+    std::atomic<int> exit_code_{0};
+};
+
+} // namespace
+
+std::unique_ptr<Platform> create_gtk_platform(const PlatformIdentity& identity)
+{
+    return std::make_unique<GtkPlatform>(identity);
+}
+
+} // namespace norvak::shell::gtk

@@ -1,0 +1,307 @@
+#include "gtk_web_view.hpp"
+
+#include "scheme_bridge.hpp"
+#include "side_buttons.hpp"
+
+#include "app/url.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace norvak::shell::gtk {
+
+struct GtkNativeWebView::SchemeEntry {
+    SchemeHandler handler;
+};
+
+namespace {
+
+// RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".
+bool is_valid_scheme(std::string_view scheme)
+{
+    if (scheme.empty() || !g_ascii_isalpha(scheme.front())) return false;
+    return std::ranges::all_of(scheme, [](char c) { return g_ascii_isalnum(c) || c == '+' || c == '-' || c == '.'; });
+}
+
+// Schemes the engine keeps for itself; registering them is refused.
+bool is_builtin_scheme(std::string_view scheme)
+{
+    for (std::string_view builtin : {"http", "https", "file", "data", "about", "blob", "javascript", "ws", "wss"})
+        if (g_ascii_strcasecmp(std::string(scheme).c_str(), std::string(builtin).c_str()) == 0) return true;
+    return false;
+}
+
+std::string origin_of(const std::string& uri)
+{
+    auto result = Url::parse(uri);
+    return result ? result->origin() : std::string{};
+}
+
+// A response the server marks as an attachment is a download to the engine,
+// even when it could show the content.
+bool is_attachment(WebKitResponsePolicyDecision* decision)
+{
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    char* disposition = nullptr;
+    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
+    const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+    g_free(disposition);
+    return attachment;
+}
+
+// The failures that come from the shell's own refusals or from a link the
+// engine cannot open (mailto:, tel:, unknown schemes): the page stays on
+// screen instead of the engine's error page.
+bool keeps_page(const GError* error)
+{
+    if (!error) return false;
+    if (error->domain == WEBKIT_POLICY_ERROR)
+        return error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI ||
+               error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE ||
+               error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE;
+    return error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL;
+}
+
+} // namespace
+
+GtkNativeWebView::GtkNativeWebView(WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice)
+    : spec_(std::move(spec)), on_notice_(std::move(on_notice))
+{
+}
+
+Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(const WebEngineSetup& setup, WebViewSpec spec,
+                                                                   std::function<void(const WebViewNotice&)> on_notice)
+{
+    std::unique_ptr<GtkNativeWebView> view(new GtkNativeWebView(std::move(spec), std::move(on_notice)));
+    if (auto ready = view->set_up(setup); !ready) return std::unexpected(ready.error());
+    return view;
+}
+
+Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
+{
+    WebKitWebsiteDataManager* data =
+        spec_.incognito ? webkit_website_data_manager_new_ephemeral()
+                        : webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
+                                                          "base-cache-directory", setup.cache_directory.c_str(),
+                                                          nullptr);
+    if (!spec_.incognito) {
+        // Without this the engine keeps cookies in memory only, and a login
+        // would not survive a restart.
+        std::string cookies = setup.data_directory + "/cookies.sqlite";
+        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
+                                                     cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    context_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+
+    webkit_web_context_set_sandbox_enabled(context_, TRUE);
+    webkit_web_context_set_web_extensions_directory(context_, setup.extension_directory.c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        context_, g_variant_new_string(setup.native_post_global.c_str()));
+
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    for (auto& registration : spec_.schemes) {
+        const std::string& scheme = registration.scheme;
+        const bool taken = std::ranges::any_of(spec_.schemes, [&](const SchemeRegistration& other) {
+            return &other < &registration && other.scheme == scheme;
+        });
+        if (!is_valid_scheme(scheme) || is_builtin_scheme(scheme) || taken)
+            return fail("webview", "Failed to register URL scheme: " + scheme +
+                                       ", could be due to invalid URL scheme or the scheme is already registered.");
+        auto& entry = schemes_.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry{std::move(registration.handler)}));
+        webkit_web_context_register_uri_scheme(
+            context_, scheme.c_str(),
+            [](WebKitURISchemeRequest* request, gpointer data) {
+                dispatch_scheme_request(request, static_cast<SchemeEntry*>(data)->handler);
+            },
+            entry.get(), nullptr);
+        // Secure, so an https page may fetch it without a mixed-content
+        // block; CORS-enabled, so it may send headers and read the answer's.
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    for (const std::string& source : spec_.user_scripts) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+
+    WebKitSettings* settings = webkit_settings_new_with_settings(
+        "enable-developer-extras", FALSE, "enable-tabs-to-links", TRUE, "media-playback-requires-user-gesture", FALSE,
+        "enable-back-forward-navigation-gestures", FALSE, "enable-javascript", TRUE, "enable-javascript-markup",
+        !spec_.javascript_disabled, "enable-webrtc", TRUE, "enable-media-stream", TRUE,
+        "javascript-can-open-windows-automatically", FALSE, nullptr);
+    if (spec_.user_agent) webkit_settings_set_user_agent(settings, spec_.user_agent->c_str());
+    // The default policy lets only muted media start by itself.
+    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                                         "website-policies", policies, "settings", settings, nullptr));
+    g_object_ref_sink(view_);
+    g_object_unref(content);
+    g_object_unref(policies);
+    g_object_unref(settings);
+    connect_signals();
+    return {};
+}
+
+GtkNativeWebView::~GtkNativeWebView()
+{
+    drags_.reset();
+    if (view_) {
+        g_signal_handlers_disconnect_by_data(view_, this);
+        g_object_unref(view_);
+    }
+    if (context_) {
+        g_signal_handlers_disconnect_by_data(context_, this);
+        g_object_unref(context_);
+    }
+}
+
+void GtkNativeWebView::connect_signals()
+{
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
+    g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
+    g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
+    take_side_buttons(view_);
+    // Without the receiver every drag goes to the engine unchanged.
+    if (spec_.drag_drop_enabled)
+        drags_ = std::make_unique<FileDragReceiver>(view_, [this](const WebViewNotice& notice) { notify(notice); });
+}
+
+void GtkNativeWebView::load_start_page()
+{
+    if (!webkit_web_context_get_sandbox_enabled(context_))
+        std::fputs("norvak: the web process sandbox is not enabled; pages run without it\n", stderr);
+    webkit_web_view_load_uri(view_, spec_.start_url.c_str());
+}
+
+void GtkNativeWebView::evaluate_script(const std::string& script)
+{
+    if (!committed_) {
+        pending_scripts_.push_back(script);
+        return;
+    }
+    run_script(script);
+}
+
+void GtkNativeWebView::run_script(const std::string& script)
+{
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void GtkNativeWebView::page_committed()
+{
+    const char* uri = webkit_web_view_get_uri(view_);
+    committed_url_ = uri ? uri : "";
+    committed_ = true;
+    notify(webview_notice::PageLoadStarted{committed_url_});
+    for (const std::string& script : std::exchange(pending_scripts_, {})) run_script(script);
+}
+
+std::string GtkNativeWebView::current_url() const
+{
+    const char* uri = webkit_web_view_get_uri(view_);
+    return uri ? uri : "";
+}
+
+void GtkNativeWebView::notify(const WebViewNotice& notice)
+{
+    if (on_notice_) on_notice_(notice);
+}
+
+void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+{
+    auto* self = static_cast<GtkNativeWebView*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) self->page_committed();
+    if (event == WEBKIT_LOAD_FINISHED) {
+        const char* uri = webkit_web_view_get_uri(view);
+        self->notify(webview_notice::PageLoadFinished{uri ? uri : ""});
+    }
+}
+
+gboolean GtkNativeWebView::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data)
+{
+    auto* self = static_cast<GtkNativeWebView*>(data);
+    if (g_strcmp0(webkit_user_message_get_name(message), "ipc") != 0) return FALSE;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(msms)"))) return TRUE;
+    const char* body = nullptr;
+    const char* frame = nullptr;
+    g_variant_get(parameters, "(m&sm&s)", &body, &frame);
+    PageMessage page_message;
+    if (body) page_message.body = body;
+    if (frame) page_message.frame_url = frame;
+    if (self->spec_.on_message) self->spec_.on_message(std::move(page_message));
+    return TRUE;
+}
+
+gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                            WebKitPolicyDecisionType type, gpointer)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        // Using a response the engine cannot show renders its bytes as text
+        // over the page, and the default saves it, like an attachment, as a
+        // download: refusing it keeps the page and saves nothing.
+        if (!webkit_response_policy_decision_is_mime_type_supported(response) || is_attachment(response)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
+    // Every navigation is allowed; new windows are refused in "create".
+    webkit_policy_decision_use(decision);
+    return TRUE;
+}
+
+GtkWidget* GtkNativeWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
+{
+    // No view for it: a new-window link does nothing and window.open returns null.
+    return nullptr;
+}
+
+gboolean GtkNativeWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer)
+{
+    // Returning FALSE lets the engine show its error page.
+    return keeps_page(error);
+}
+
+gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data)
+{
+    auto* self = static_cast<GtkNativeWebView*>(data);
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE; // the engine's default refusal
+    // The request names no origin; it comes from the page on screen, and a
+    // cross-origin frame in it may ask only when the page lets it.
+    const std::string origin = origin_of(self->committed_url_);
+    const auto& allowed = self->spec_.media_capture_origins;
+    if (!origin.empty() && std::ranges::find(allowed, origin) != allowed.end())
+        webkit_permission_request_allow(request);
+    else
+        webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+gboolean GtkNativeWebView::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer)
+{
+    // Pages never open the print dialog; printing is a bridge command.
+    return TRUE;
+}
+
+void GtkNativeWebView::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
+{
+    webkit_download_cancel(download);
+}
+
+} // namespace norvak::shell::gtk

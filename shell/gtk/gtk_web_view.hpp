@@ -1,0 +1,73 @@
+#pragma once
+
+#include "shell/gtk/file_drags.hpp"
+#include "shell/platform.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norvak::shell::gtk {
+
+struct WebEngineSetup {
+    // Folders of the persistent website data store.
+    std::string data_directory;
+    std::string cache_directory;
+    // The folder of the web process extension that reports frame URLs.
+    std::string extension_directory;
+    // The page-world global through which the extension's function arrives.
+    std::string native_post_global;
+};
+
+// A WebKitWebView with its own context, configured from the spec, with the
+// shell's answers to everything the engine asks its host.
+class GtkNativeWebView final : public NativeWebView {
+public:
+    [[nodiscard]] static Result<std::unique_ptr<GtkNativeWebView>>
+    create(const WebEngineSetup& setup, WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice);
+    ~GtkNativeWebView() override;
+
+    // Before the first page has committed there is no page to run in; such
+    // scripts wait and run in order when it commits.
+    void evaluate_script(const std::string& script) override;
+    [[nodiscard]] std::string current_url() const override;
+
+    [[nodiscard]] GtkWidget* widget() const { return GTK_WIDGET(view_); }
+    void load_start_page();
+
+private:
+    struct SchemeEntry;
+
+    GtkNativeWebView(WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice);
+    [[nodiscard]] Result<void> set_up(const WebEngineSetup& setup);
+    void connect_signals();
+    void notify(const WebViewNotice& notice);
+    void run_script(const std::string& script);
+    void page_committed();
+
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self);
+    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
+    static gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer self);
+    static void on_download_started(WebKitWebContext*, WebKitDownload*, gpointer self);
+
+    WebViewSpec spec_;
+    std::function<void(const WebViewNotice&)> on_notice_;
+    WebKitWebContext* context_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    std::vector<std::unique_ptr<SchemeEntry>> schemes_;
+    std::unique_ptr<FileDragReceiver> drags_;
+    // The URL of the page on screen: the engine's own URL turns to a pending
+    // navigation's target before that page commits.
+    std::string committed_url_;
+    bool committed_ = false;
+    std::vector<std::string> pending_scripts_;
+};
+
+} // namespace norvak::shell::gtk

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+namespace norvak::shell::gtk {
+
+// Queues the task on the default main context; callable from any thread.
+void post_to_main_context(std::function<void()> task);
+
+} // namespace norvak::shell::gtk

@@ -1,0 +1,176 @@
+#include "menu_bar.hpp"
+
+#include "key_routing.hpp"
+
+#include <string>
+#include <vector>
+
+namespace norvak::shell::gtk {
+namespace {
+
+using enum MenuItemKind;
+
+constexpr std::string_view kAppPrefix = "app.";
+constexpr std::string_view kWindowPrefix = "win.";
+
+// What the window actions act on; freed with the window.
+struct WindowTarget {
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool fullscreen = false;
+};
+
+void edit(const WindowTarget& target, const char* command)
+{
+    webkit_web_view_execute_editing_command(target.view, command);
+}
+
+void run_window_action(MenuItemKind kind, WindowTarget& target)
+{
+    switch (kind) {
+    case CloseWindow:
+        // The same path as the close button: delete-event, then the close request.
+        gtk_window_close(target.window);
+        return;
+    case Hide:
+    case Minimize:
+        gtk_window_iconify(target.window);
+        return;
+    case Zoom:
+        if (gtk_window_is_maximized(target.window))
+            gtk_window_unmaximize(target.window);
+        else
+            gtk_window_maximize(target.window);
+        return;
+    case FullScreen:
+        if (target.fullscreen)
+            gtk_window_unfullscreen(target.window);
+        else
+            gtk_window_fullscreen(target.window);
+        return;
+    case Undo: return edit(target, WEBKIT_EDITING_COMMAND_UNDO);
+    case Redo: return edit(target, WEBKIT_EDITING_COMMAND_REDO);
+    case Cut: return edit(target, WEBKIT_EDITING_COMMAND_CUT);
+    case Copy: return edit(target, WEBKIT_EDITING_COMMAND_COPY);
+    case Paste: return edit(target, WEBKIT_EDITING_COMMAND_PASTE);
+    case SelectAll: return edit(target, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+    // Application actions, or no action on Linux.
+    case About:
+    case Services:
+    case HideOthers:
+    case Quit:
+    case Separator:
+        return;
+    }
+}
+
+// Every item of the menu, submenu by submenu.
+template <typename Visit>
+void for_each_item(const ApplicationMenu& menu, Visit visit)
+{
+    for (const Submenu& submenu : menu.submenus)
+        for (const MenuItem& item : submenu.entries) visit(item);
+}
+
+// Adds an action that runs `run` when activated; the action keeps it.
+void add_action(GActionMap* map, std::string_view name, std::function<void()> run)
+{
+    using Run = std::function<void()>;
+    GSimpleAction* action = g_simple_action_new(std::string(name).c_str(), nullptr);
+    g_signal_connect_data(
+        action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) { (*static_cast<Run*>(data))(); }),
+        new Run(std::move(run)), [](gpointer data, GClosure*) { delete static_cast<Run*>(data); }, GConnectFlags{});
+    g_action_map_add_action(map, G_ACTION(action));
+    g_object_unref(action);
+}
+
+GMenuModel* menu_bar_model(const ApplicationMenu& menu)
+{
+    GMenu* bar = g_menu_new();
+    for (const Submenu& submenu : menu.submenus) {
+        GMenu* items = g_menu_new();
+        for (const std::vector<const MenuItem*>& run : gtk_sections(submenu)) {
+            GMenu* section = g_menu_new();
+            for (const MenuItem* item : run)
+                g_menu_append(section, gtk_mnemonic_label(item->marked_label).c_str(),
+                              std::string(gtk_action_name(item->kind)).c_str());
+            g_menu_append_section(items, nullptr, G_MENU_MODEL(section));
+            g_object_unref(section);
+        }
+        g_menu_append_submenu(bar, gtk_literal_label(submenu.title).c_str(), G_MENU_MODEL(items));
+        g_object_unref(items);
+    }
+    return G_MENU_MODEL(bar);
+}
+
+} // namespace
+
+Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu& menu, std::function<void()> on_quit)
+{
+    if (!app) return fail("menu", "there is no application object to install the menu on");
+    if (!on_quit) return fail("menu", "Quit has nothing to end the run with");
+
+    for_each_item(menu, [&](const MenuItem& item) {
+        const std::string_view action = gtk_action_name(item.kind);
+        if (!action.starts_with(kAppPrefix)) return;
+        const std::string_view name = action.substr(kAppPrefix.size());
+        if (g_action_map_lookup_action(G_ACTION_MAP(app), std::string(name).c_str())) return;
+        if (item.kind == Quit) {
+            add_action(G_ACTION_MAP(app), name, on_quit);
+        } else if (item.kind == About) {
+            const AboutInfo about = item.about.value_or(AboutInfo{});
+            add_action(G_ACTION_MAP(app), name,
+                       [app, about] { show_about_panel(gtk_application_get_active_window(app), about); });
+        }
+    });
+
+    for_each_item(menu, [&](const MenuItem& item) {
+        const std::vector<std::string> accelerators = gtk_accelerators(item);
+        const std::string_view action = gtk_action_name(item.kind);
+        if (action.empty() || accelerators.empty()) return;
+        std::vector<const char*> texts;
+        for (const std::string& accelerator : accelerators) texts.push_back(accelerator.c_str());
+        texts.push_back(nullptr);
+        gtk_application_set_accels_for_action(app, std::string(action).c_str(), texts.data());
+    });
+    return {};
+}
+
+GtkWidget* attach_window_menu(GtkApplication*, GtkApplicationWindow* window, WebKitWebView* view,
+                              const ApplicationMenu& menu)
+{
+    auto* target = new WindowTarget{GTK_WINDOW(window), view, false};
+    g_object_set_data_full(G_OBJECT(window), "norvak-window-menu", target,
+                           [](gpointer data) { delete static_cast<WindowTarget*>(data); });
+    g_signal_connect(window, "window-state-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
+                         static_cast<WindowTarget*>(data)->fullscreen =
+                             (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+                         return FALSE;
+                     }),
+                     target);
+
+    for_each_item(menu, [&](const MenuItem& item) {
+        const std::string_view action = gtk_action_name(item.kind);
+        if (!action.starts_with(kWindowPrefix)) return;
+        const std::string_view name = action.substr(kWindowPrefix.size());
+        if (g_action_map_lookup_action(G_ACTION_MAP(window), std::string(name).c_str())) return;
+        add_action(G_ACTION_MAP(window), name, [kind = item.kind, target] { run_window_action(kind, *target); });
+    });
+
+    GMenuModel* model = menu_bar_model(menu);
+    GtkWidget* bar = gtk_menu_bar_new_from_model(model);
+    g_object_unref(model);
+    route_keys_page_first(GTK_WINDOW(window), GTK_MENU_SHELL(bar));
+    return bar;
+}
+
+void show_about_panel(GtkWindow* parent, const AboutInfo& about)
+{
+    const auto field = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
+    // With no logo of its own the dialog shows the default window icon; with
+    // no default icon either it would show a broken image.
+    gtk_show_about_dialog(parent, "program-name", field(about.name), "version", field(about.version), nullptr);
+}
+
+} // namespace norvak::shell::gtk

@@ -1,0 +1,26 @@
+#include "http.hpp"
+
+#include <algorithm>
+
+namespace norvak::shell {
+
+bool equals_ignoring_case(std::string_view a, std::string_view b)
+{
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::ranges::equal(a, b, [&](unsigned char x, unsigned char y) { return lower(x) == lower(y); });
+}
+
+std::optional<std::string_view> HttpHeaders::find(std::string_view name) const
+{
+    auto it = std::ranges::find_if(entries_, [&](const HttpHeader& h) { return equals_ignoring_case(h.name, name); });
+    if (it == entries_.end()) return std::nullopt;
+    return it->value;
+}
+
+HttpResponse text_response(std::uint16_t status, std::string_view body, HttpHeaders headers)
+{
+    headers.append("Content-Type", "text/plain");
+    return HttpResponse{status, std::move(headers), Bytes(body.begin(), body.end())};
+}
+
+} // namespace norvak::shell

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvak::shell {
+
+struct HttpHeader {
+    std::string name;
+    std::string value;
+};
+
+// Headers in the order they were given; names compare without letter case.
+class HttpHeaders {
+public:
+    HttpHeaders() = default;
+    HttpHeaders(std::initializer_list<HttpHeader> headers) : entries_(headers) {}
+
+    void append(std::string name, std::string value) { entries_.push_back({std::move(name), std::move(value)}); }
+    // The value of the first header with that name, if any.
+    [[nodiscard]] std::optional<std::string_view> find(std::string_view name) const;
+    [[nodiscard]] const std::vector<HttpHeader>& entries() const { return entries_; }
+
+private:
+    std::vector<HttpHeader> entries_;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct HttpRequest {
+    std::string method;
+    std::string url;
+    HttpHeaders headers;
+    Bytes body;
+};
+
+struct HttpResponse {
+    std::uint16_t status = 200;
+    HttpHeaders headers;
+    Bytes body;
+};
+
+// A plain-text answer, as every error answer of the shell's schemes is.
+[[nodiscard]] HttpResponse text_response(std::uint16_t status, std::string_view body, HttpHeaders headers = {});
+
+[[nodiscard]] bool equals_ignoring_case(std::string_view a, std::string_view b);
+
+} // namespace norvak::shell

@@ -1,0 +1,194 @@
+#include "menu.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <initializer_list>
+
+namespace norvak::shell {
+namespace {
+
+// Whether a label ends with the running application's name.
+enum class WithName { No, Yes };
+
+struct KindRow {
+    MenuItemKind kind;
+    std::string_view text; // with mnemonic marks
+    WithName with_name;
+    std::string_view key; // empty: no shortcut
+    Modifier modifiers;
+    std::string_view action;
+    std::string_view gtk_action; // empty: no Linux counterpart
+    std::string_view gtk_extra_accelerator;
+};
+
+using enum MenuItemKind;
+using enum Modifier;
+
+// Everything a kind contributes, for the model and for its GTK form alike.
+// Full screen also answers F11, the key Linux users expect for it.
+constexpr std::array kKinds = {
+    KindRow{About, "&About ", WithName::Yes, "", None, "", "app.about", ""},
+    KindRow{Services, "&Services", WithName::No, "", None, "", "", ""},
+    KindRow{Hide, "&Hide ", WithName::Yes, "h", Command, "hide:", "win.hide", ""},
+    KindRow{HideOthers, "Hide &Others", WithName::No, "h", Option | Command, "hideOtherApplications:", "", ""},
+    KindRow{Quit, "&Quit ", WithName::Yes, "q", Command, "terminate:", "app.quit", ""},
+    KindRow{CloseWindow, "C&lose Window", WithName::No, "w", Command, "performClose:", "win.close", ""},
+    KindRow{Undo, "&Undo", WithName::No, "z", Command, "undo:", "win.undo", ""},
+    KindRow{Redo, "&Redo", WithName::No, "z", Shift | Command, "redo:", "win.redo", ""},
+    KindRow{Cut, "Cu&t", WithName::No, "x", Command, "cut:", "win.cut", ""},
+    KindRow{Copy, "&Copy", WithName::No, "c", Command, "copy:", "win.copy", ""},
+    KindRow{Paste, "&Paste", WithName::No, "v", Command, "paste:", "win.paste", ""},
+    KindRow{SelectAll, "Select &All", WithName::No, "a", Command, "selectAll:", "win.select-all", ""},
+    KindRow{FullScreen, "Toggle &Full Screen", WithName::No, "f", Control | Command, "toggleFullScreen:",
+            "win.fullscreen", "F11"},
+    KindRow{Minimize, "&Minimize", WithName::No, "m", Command, "performMiniaturize:", "win.minimize", ""},
+    KindRow{Zoom, "&Zoom", WithName::No, "", None, "performZoom:", "win.zoom", ""},
+    KindRow{Separator, "", WithName::No, "", None, "", "", ""},
+};
+
+const KindRow& row_of(MenuItemKind kind)
+{
+    // The table holds every kind, so the search cannot miss.
+    return *std::ranges::find(kKinds, kind, &KindRow::kind);
+}
+
+// Ids are unique in the process, not only in one menu.
+std::string next_id()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return "menu-" + std::to_string(++counter);
+}
+
+MenuItem make_item(MenuItemKind kind, std::string_view application_name)
+{
+    const KindRow& row = row_of(kind);
+    MenuItem item;
+    item.id = next_id();
+    item.kind = kind;
+    item.marked_label = std::string(row.text);
+    if (row.with_name == WithName::Yes) item.marked_label += application_name;
+    item.label = strip_mnemonic_marks(item.marked_label);
+    if (!row.key.empty()) item.shortcut = Shortcut{std::string(row.key), row.modifiers};
+    item.action = std::string(row.action);
+    return item;
+}
+
+Submenu make_submenu(std::string id, std::string title, std::initializer_list<MenuItemKind> kinds,
+                     std::string_view application_name)
+{
+    Submenu submenu{std::move(id), std::move(title), true, {}};
+    for (MenuItemKind kind : kinds) submenu.entries.push_back(make_item(kind, application_name));
+    return submenu;
+}
+
+} // namespace
+
+Result<ApplicationMenu> build_default_menu(const PackageDescription& package, std::string_view application_name)
+{
+    const std::string_view name = application_name;
+    ApplicationMenu menu{next_id(), {}};
+
+    Submenu window = make_submenu(std::string(kWindowMenuId), "Window", {Minimize, Zoom, Separator, CloseWindow}, name);
+    Submenu help = make_submenu(std::string(kHelpMenuId), "Help", {}, name);
+    Submenu application = make_submenu(next_id(), package.name,
+                                       {About, Separator, Services, Separator, Hide, HideOthers, Separator, Quit}, name);
+    application.entries.front().about = AboutInfo{package.name, package.version.to_string()};
+    Submenu file = make_submenu(next_id(), "File", {CloseWindow}, name);
+    Submenu edit = make_submenu(next_id(), "Edit", {Undo, Redo, Separator, Cut, Copy, Paste, SelectAll}, name);
+    Submenu view = make_submenu(next_id(), "View", {FullScreen}, name);
+
+    menu.submenus = {std::move(application), std::move(file), std::move(edit),
+                     std::move(view),        std::move(window), std::move(help)};
+    return menu;
+}
+
+const Submenu* find_submenu(const ApplicationMenu& menu, std::string_view id)
+{
+    const auto found = std::ranges::find(menu.submenus, id, &Submenu::id);
+    return found == menu.submenus.end() ? nullptr : &*found;
+}
+
+std::string strip_mnemonic_marks(std::string_view marked)
+{
+    std::string text;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] != '&') {
+            text += marked[i];
+        } else if (i + 1 < marked.size() && marked[i + 1] == '&') {
+            text += '&';
+            ++i;
+        }
+    }
+    return text;
+}
+
+std::string gtk_mnemonic_label(std::string_view marked)
+{
+    std::string label;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] == '_') {
+            label += "__";
+        } else if (marked[i] != '&') {
+            label += marked[i];
+        } else if (i + 1 < marked.size() && marked[i + 1] == '&') {
+            label += '&';
+            ++i;
+        } else {
+            label += '_';
+        }
+    }
+    return label;
+}
+
+std::string gtk_literal_label(std::string_view text)
+{
+    std::string label;
+    for (char c : text) {
+        label += c;
+        if (c == '_') label += '_';
+    }
+    return label;
+}
+
+std::string gtk_accelerator(const Shortcut& shortcut)
+{
+    const bool command = has(shortcut.modifiers, Command);
+    const bool control = has(shortcut.modifiers, Control);
+    std::string accelerator;
+    if (command || control) accelerator += "<Control>";
+    if (command && control) accelerator += "<Super>";
+    if (has(shortcut.modifiers, Shift)) accelerator += "<Shift>";
+    if (has(shortcut.modifiers, Option)) accelerator += "<Alt>";
+    return accelerator + shortcut.key;
+}
+
+std::vector<std::string> gtk_accelerators(const MenuItem& item)
+{
+    std::vector<std::string> accelerators;
+    if (const std::string_view extra = row_of(item.kind).gtk_extra_accelerator; !extra.empty())
+        accelerators.emplace_back(extra);
+    if (item.shortcut) accelerators.push_back(gtk_accelerator(*item.shortcut));
+    return accelerators;
+}
+
+std::string_view gtk_action_name(MenuItemKind kind)
+{
+    return row_of(kind).gtk_action;
+}
+
+std::vector<std::vector<const MenuItem*>> gtk_sections(const Submenu& submenu)
+{
+    std::vector<std::vector<const MenuItem*>> sections(1);
+    for (const MenuItem& item : submenu.entries) {
+        if (item.kind == Separator) {
+            if (!sections.back().empty()) sections.emplace_back();
+        } else if (!gtk_action_name(item.kind).empty()) {
+            sections.back().push_back(&item);
+        }
+    }
+    if (sections.back().empty()) sections.pop_back();
+    return sections;
+}
+
+} // namespace norvak::shell

@@ -1,0 +1,194 @@
+#pragma once
+
+// The one seam between the shell and the operating system. The GTK +
+// WebKitGTK implementation lives in shell/gtk; tests use a fake. Everything
+// here is called on the main thread unless its comment says otherwise.
+
+#include "app/error.hpp"
+#include "shell/scheme_responder.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace norvak::shell {
+
+struct ApplicationMenu;
+struct AboutInfo;
+
+enum class Appearance { Light, Dark };
+
+// A rectangle in logical points, top-left origin.
+struct LogicalRect {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+struct DisplayInfo {
+    LogicalRect frame;
+    LogicalRect work_area;
+    double scale = 1.0;
+};
+
+// Raw notices of a native window; ShellWindow turns them into lifecycle events.
+namespace window_notice {
+// The user asked to close (close button, Close Window); the platform has
+// already refused the close itself.
+struct CloseAsked {};
+// The native window is going away; no notice follows.
+struct Destroyed {};
+// The content (web view) area's size in logical points.
+struct Resized {
+    double width = 0, height = 0;
+};
+// The frame's top-left corner in logical points, from the top-left of the main display.
+struct Moved {
+    double x = 0, y = 0;
+};
+struct Focus {
+    bool focused = false;
+};
+struct ScaleFactor {
+    double scale = 1.0;
+};
+struct AppearanceChanged {
+    Appearance appearance = Appearance::Light;
+};
+} // namespace window_notice
+
+using WindowNotice = std::variant<window_notice::CloseAsked, window_notice::Destroyed, window_notice::Resized,
+                                  window_notice::Moved, window_notice::Focus, window_notice::ScaleFactor,
+                                  window_notice::AppearanceChanged>;
+
+struct NativeWindowSpec {
+    std::string title;
+    double width = 0, height = 0; // content size, logical points
+    std::optional<double> min_width, min_height, max_width, max_height;
+    std::optional<LogicalRect> position; // frame origin; absent: the window manager places it
+    bool resizable = true;
+    bool decorated = true;
+    bool closable = true;
+    bool maximized = false;
+    bool fullscreen = false;
+};
+
+// A native top-level window. Destroying the object destroys the window
+// without any further notice.
+class NativeWindow {
+public:
+    virtual ~NativeWindow() = default;
+    // Shows the window; with Focus::Yes it also becomes the active window.
+    enum class Focus { No, Yes };
+    virtual void show(Focus focus) = 0;
+    // Destroys the native window now; the Destroyed notice follows.
+    virtual void close() = 0;
+    [[nodiscard]] virtual double scale_factor() const = 0;
+    [[nodiscard]] virtual Appearance appearance() const = 0;
+};
+
+// Raw notices of a web view.
+namespace webview_notice {
+struct PageLoadStarted {
+    std::string url;
+};
+struct PageLoadFinished {
+    std::string url;
+};
+// File drags; positions in logical points, top-left origin of the view.
+struct DragEntered {
+    std::vector<std::string> paths;
+    double x = 0, y = 0;
+};
+struct DragMoved {
+    double x = 0, y = 0;
+};
+struct Dropped {
+    std::vector<std::string> paths;
+    double x = 0, y = 0;
+};
+struct DragLeft {};
+} // namespace webview_notice
+
+using WebViewNotice = std::variant<webview_notice::PageLoadStarted, webview_notice::PageLoadFinished,
+                                   webview_notice::DragEntered, webview_notice::DragMoved, webview_notice::Dropped,
+                                   webview_notice::DragLeft>;
+
+// A message a page posted to the invocation channel. The body is absent when
+// the page posted something other than a string; the frame URL is absent
+// when the engine reported none.
+struct PageMessage {
+    std::optional<std::string> body;
+    std::optional<std::string> frame_url;
+};
+
+struct SchemeRegistration {
+    std::string scheme;
+    SchemeHandler handler;
+};
+
+struct WebViewSpec {
+    std::string label;
+    std::string start_url;
+    bool incognito = false;
+    bool drag_drop_enabled = true;
+    bool javascript_disabled = false;
+    std::optional<std::string> user_agent;
+    // Injected at document start into the top frame only, in this order.
+    std::vector<std::string> user_scripts;
+    std::vector<SchemeRegistration> schemes;
+    std::function<void(PageMessage)> on_message;
+    // The origins whose pages may use camera and microphone without a prompt.
+    std::vector<std::string> media_capture_origins;
+};
+
+// A native web view, owned by its window.
+class NativeWebView {
+public:
+    virtual ~NativeWebView() = default;
+    // Runs the script in the top frame of the current page.
+    virtual void evaluate_script(const std::string& script) = 0;
+    [[nodiscard]] virtual std::string current_url() const = 0;
+};
+
+struct ApplicationCallbacks {
+    std::function<void()> launch_finished;
+    // A second launch while running; the flag tells whether a window is visible.
+    std::function<void(bool has_visible_windows)> reopen_requested;
+    std::function<void(std::vector<std::string> urls)> urls_opened;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Creates the application object and its event loop; main thread only.
+    [[nodiscard]] virtual Result<void> create_event_loop(ApplicationCallbacks callbacks) = 0;
+    // The engine's version text, or absent when no engine is available.
+    [[nodiscard]] virtual std::optional<std::string> engine_version() const = 0;
+    // The name under which the system runs the application.
+    [[nodiscard]] virtual std::string application_name() const = 0;
+    [[nodiscard]] virtual DisplayInfo main_display() const = 0;
+    [[nodiscard]] virtual Result<void> install_menu(const ApplicationMenu& menu) = 0;
+    // Runs the loop until quit(); returns the exit code given to quit().
+    [[nodiscard]] virtual int run() = 0;
+    // Ends the loop without asking any window; any thread.
+    virtual void quit(int exit_code) = 0;
+
+    [[nodiscard]] virtual bool is_main_thread() const = 0;
+    // Runs the task on the main thread; callable from any thread.
+    virtual void post_to_main(std::function<void()> task) = 0;
+    // Runs the task on the worker pool; callable from any thread.
+    virtual void post_to_worker(std::function<void()> task) = 0;
+
+    [[nodiscard]] virtual Result<std::unique_ptr<NativeWindow>>
+    create_window(const NativeWindowSpec& spec, std::function<void(const WindowNotice&)> on_notice) = 0;
+    // Creates the window's web view filling its content area and starts loading.
+    [[nodiscard]] virtual Result<std::unique_ptr<NativeWebView>>
+    create_web_view(NativeWindow& window, WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice) = 0;
+};
+
+} // namespace norvak::shell

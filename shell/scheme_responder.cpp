@@ -1,0 +1,30 @@
+#include "scheme_responder.hpp"
+
+namespace norvak::shell {
+namespace {
+
+HttpResponse unanswered() { return text_response(500, "request dropped without an answer"); }
+
+} // namespace
+
+SchemeResponder& SchemeResponder::operator=(SchemeResponder&& other) noexcept
+{
+    if (this != &other) {
+        finish(unanswered());
+        deliver_ = std::exchange(other.deliver_, nullptr);
+    }
+    return *this;
+}
+
+SchemeResponder::~SchemeResponder() { finish(unanswered()); }
+
+void SchemeResponder::respond(HttpResponse response) && { finish(std::move(response)); }
+
+void SchemeResponder::drop() && { finish(std::nullopt); }
+
+void SchemeResponder::finish(std::optional<HttpResponse> response)
+{
+    if (auto deliver = std::exchange(deliver_, nullptr)) deliver(std::move(response));
+}
+
+} // namespace norvak::shell

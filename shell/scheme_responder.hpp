@@ -1,0 +1,42 @@
+#pragma once
+
+#include "http.hpp"
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace norvak::shell {
+
+// The one answer to one custom-scheme request. Move-only; answering consumes
+// it, and a responder dropped without an answer answers 500 itself, so that
+// no path can leave the engine waiting. Safe to use from any thread: the
+// platform's deliver function carries the answer to the main thread.
+class SchemeResponder {
+public:
+    // An absent response fails the request as a network error.
+    using Deliver = std::function<void(std::optional<HttpResponse>)>;
+
+    explicit SchemeResponder(Deliver deliver) : deliver_(std::move(deliver)) {}
+    SchemeResponder(SchemeResponder&& other) noexcept : deliver_(std::exchange(other.deliver_, nullptr)) {}
+    SchemeResponder& operator=(SchemeResponder&& other) noexcept;
+    SchemeResponder(const SchemeResponder&) = delete;
+    SchemeResponder& operator=(const SchemeResponder&) = delete;
+    ~SchemeResponder();
+
+    void respond(HttpResponse response) &&;
+    // Ends the request without any HTTP answer: the page's fetch fails and
+    // learns nothing.
+    void drop() &&;
+
+private:
+    void finish(std::optional<HttpResponse> response);
+
+    Deliver deliver_;
+};
+
+// Called on the main thread for every request of a registered scheme.
+using SchemeHandler = std::function<void(HttpRequest, SchemeResponder)>;
+
+} // namespace norvak::shell

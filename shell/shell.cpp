@@ -1,0 +1,219 @@
+#include "shell.hpp"
+
+#include "shell/window_geometry.hpp"
+
+#include <cstdio>
+
+namespace norvak::shell {
+namespace {
+
+std::string start_url(const WindowUrl& url)
+{
+    struct Visitor {
+        std::string operator()(const ExternalUrl& external) const { return external.url.text(); }
+        std::string operator()(const CustomProtocolUrl& custom) const { return custom.url.text(); }
+        std::string operator()(const AppPath& path) const
+        {
+            std::string_view relative = path.path;
+            if (relative.starts_with('/')) relative.remove_prefix(1);
+            return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + std::string(relative);
+        }
+    };
+    return std::visit(Visitor{}, url);
+}
+
+NativeWindowSpec native_spec(const WindowDefinition& definition, const WindowGeometry& geometry)
+{
+    NativeWindowSpec spec;
+    spec.title = definition.title;
+    spec.width = geometry.width;
+    spec.height = geometry.height;
+    spec.min_width = definition.min_width;
+    spec.min_height = definition.min_height;
+    spec.max_width = definition.max_width;
+    spec.max_height = definition.max_height;
+    spec.position = geometry.position;
+    spec.resizable = definition.resizable;
+    spec.decorated = definition.decorations;
+    spec.closable = definition.closable;
+    spec.maximized = definition.maximized;
+    spec.fullscreen = definition.fullscreen;
+    return spec;
+}
+
+} // namespace
+
+Shell::Shell(Platform& platform, const ConfigBundle& config, ShellOptions options)
+    : platform_(platform), config_(config), options_(std::move(options))
+{
+}
+
+Shell::~Shell() = default;
+
+Result<std::unique_ptr<Shell>> Shell::create(Platform& platform, const ConfigBundle& config, ShellOptions options)
+{
+    if (!platform.is_main_thread()) return fail("event loop", "the event loop must be created on the main thread");
+    std::unique_ptr<Shell> shell(new Shell(platform, config, std::move(options)));
+    Shell* self = shell.get();
+
+    ApplicationCallbacks callbacks;
+    callbacks.launch_finished = [self] { self->on_launch_finished(); };
+    callbacks.reopen_requested = [self](bool visible) {
+        self->deliver(lifecycle_event::ReopenRequested{visible});
+    };
+    callbacks.urls_opened = [self](std::vector<std::string> urls) {
+        self->deliver(lifecycle_event::UrlsOpened{std::move(urls)});
+    };
+    if (auto created = platform.create_event_loop(std::move(callbacks)); !created)
+        return std::unexpected(created.error());
+
+    shell->engine_version_ = platform.engine_version();
+    if (!shell->engine_version_)
+        std::fputs("norvak: Could not find the webview runtime, make sure it is installed\n", stderr);
+
+    auto menu = build_default_menu(config.package, platform.application_name());
+    if (!menu) return std::unexpected(menu.error());
+    shell->menu_ = std::move(*menu);
+    if (auto installed = platform.install_menu(shell->menu_); !installed) return std::unexpected(installed.error());
+    return shell;
+}
+
+int Shell::run()
+{
+    const int exit_code = platform_.run();
+    deliver(lifecycle_event::LoopEnding{});
+    // Windows go before the platform that made them; none reports anything now.
+    windows_.clear();
+    return exit_code;
+}
+
+void Shell::add_observer(std::function<void(const ShellLifecycleEvent&)> observer)
+{
+    observers_.push_back(std::move(observer));
+}
+
+void Shell::deliver(const ShellLifecycleEvent& event)
+{
+    for (const auto& observer : observers_) observer(event);
+}
+
+std::vector<std::string> Shell::window_labels() const
+{
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows_) labels.push_back(label);
+    return labels;
+}
+
+void Shell::on_launch_finished()
+{
+    for (const WindowDefinition& definition : config_.config.windows) {
+        if (!definition.create) continue;
+        if (auto created = create_window(definition); !created) {
+            options_.on_setup_failure(created.error());
+            return;
+        }
+    }
+    deliver(lifecycle_event::LaunchFinished{});
+}
+
+Result<void> Shell::create_window(const WindowDefinition& definition)
+{
+    if (!platform_.is_main_thread()) return fail("window", "windows can only be created on the main thread");
+    if (!is_valid_window_label(definition.label))
+        return fail("window", "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
+    if (windows_.contains(definition.label))
+        return fail("window", "a window with label `" + definition.label + "` already exists");
+
+    const WindowGeometry geometry = place_window(definition, platform_.main_display());
+    const std::string label = definition.label;
+    auto native = platform_.create_window(native_spec(definition, geometry), [this, label](const WindowNotice& notice) {
+        on_window_notice(label, notice);
+    });
+    if (!native) return fail("window", "failed to create window: " + native.error().message);
+
+    const Appearance appearance = (*native)->appearance();
+    const double scale = (*native)->scale_factor();
+    auto& window = *windows_.emplace(label, std::make_unique<ShellWindow>(label, std::move(*native), appearance, scale))
+                        .first->second;
+    deliver(lifecycle_event::WindowCreated{label});
+    // The web view starts loading before the window maps.
+    if (auto web_view = create_web_view(window, definition); !web_view) return web_view;
+    if (definition.visible)
+        window.native().show(definition.focus && definition.focusable ? NativeWindow::Focus::Yes
+                                                                       : NativeWindow::Focus::No);
+    return {};
+}
+
+Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition& definition)
+{
+    const std::string label = window.label();
+    auto attachments = options_.wire_web_view(definition, label);
+    if (!attachments) return std::unexpected(attachments.error());
+
+    WebViewSpec spec;
+    spec.label = label;
+    spec.start_url = start_url(definition.url);
+    spec.incognito = definition.incognito;
+    spec.drag_drop_enabled = definition.drag_drop_enabled;
+    spec.javascript_disabled = definition.javascript_disabled;
+    spec.user_agent = definition.user_agent;
+    spec.user_scripts = std::move(attachments->user_scripts);
+    spec.schemes = std::move(attachments->schemes);
+    spec.on_message = std::move(attachments->on_message);
+    spec.media_capture_origins = std::move(attachments->media_capture_origins);
+
+    auto native = platform_.create_web_view(window.native(), std::move(spec), [this, label](const WebViewNotice& notice) {
+        on_web_view_notice(label, notice);
+    });
+    if (!native) return std::unexpected(native.error());
+    window.attach_web_view(std::make_unique<ShellWebView>(
+        ShellWebView{label, std::move(*native), std::move(attachments->state)}));
+    deliver(lifecycle_event::WebViewCreated{label});
+    return {};
+}
+
+void Shell::on_window_notice(const std::string& label, const WindowNotice& notice)
+{
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return;
+    ShellWindow& window = *found->second;
+
+    if (std::holds_alternative<window_notice::CloseAsked>(notice)) {
+        auto channel = std::make_shared<PreventChannel>();
+        deliver(lifecycle_event::WindowChanged{label, window_event::CloseRequest{channel}});
+        if (!channel->prevented()) window.native().close();
+        return;
+    }
+    if (std::holds_alternative<window_notice::Destroyed>(notice)) {
+        on_window_destroyed(label);
+        return;
+    }
+    if (auto event = window.translate(notice)) deliver(lifecycle_event::WindowChanged{label, std::move(*event)});
+}
+
+void Shell::on_window_destroyed(const std::string& label)
+{
+    deliver(lifecycle_event::WindowChanged{label, window_event::WindowDestroyed{}});
+    if (windows_.erase(label) == 0) return;
+    if (!windows_.empty()) return;
+
+    auto channel = std::make_shared<PreventChannel>();
+    deliver(lifecycle_event::LastWindowClosed{std::nullopt, channel});
+    if (!channel->prevented()) platform_.quit(0);
+}
+
+void Shell::on_web_view_notice(const std::string& label, const WebViewNotice& notice)
+{
+    deliver(lifecycle_event::WebViewChanged{label, notice});
+}
+
+void Shell::evaluate_in_web_view(std::string label, std::string script)
+{
+    platform_.post_to_main([this, label = std::move(label), script = std::move(script)] {
+        auto found = windows_.find(label);
+        if (found == windows_.end() || !found->second->web_view()) return;
+        found->second->web_view()->native->evaluate_script(script);
+    });
+}
+
+} // namespace norvak::shell

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/config.hpp"
+#include "shell/lifecycle.hpp"
+#include "shell/menu.hpp"
+#include "shell/platform.hpp"
+#include "shell/shell_window.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norvak::shell {
+
+// What the layers above the shell attach to a new web view.
+struct WebViewAttachments {
+    std::vector<std::string> user_scripts;
+    std::vector<SchemeRegistration> schemes;
+    std::function<void(PageMessage)> on_message;
+    std::vector<std::string> media_capture_origins;
+    // Kept alive exactly as long as the web view.
+    std::shared_ptr<void> state;
+};
+
+using WebViewWiring =
+    std::function<Result<WebViewAttachments>(const WindowDefinition& window, const std::string& webview_label)>;
+
+struct ShellOptions {
+    WebViewWiring wire_web_view;
+    // Called when a configured window cannot be created at launch; ends the process.
+    std::function<void(const Error&)> on_setup_failure;
+};
+
+// The platform-neutral shell core: the store of windows and web views, the
+// lifecycle events and the exit decision. Main thread only, except where a
+// comment says otherwise.
+class Shell {
+public:
+    // Creates the event loop, probes the engine and installs the menu.
+    [[nodiscard]] static Result<std::unique_ptr<Shell>> create(Platform& platform, const ConfigBundle& config,
+                                                               ShellOptions options);
+    ~Shell();
+
+    // Runs the loop; when it ends, LoopEnding is delivered, the windows are
+    // released and the loop's exit code is returned.
+    [[nodiscard]] int run();
+
+    // Receivers of every lifecycle event, in the order added.
+    void add_observer(std::function<void(const ShellLifecycleEvent&)> observer);
+
+    // Creates a window from its definition, and its web view.
+    [[nodiscard]] Result<void> create_window(const WindowDefinition& definition);
+
+    // Any thread: runs the script in the named web view on the main thread;
+    // does nothing when that web view no longer exists.
+    void evaluate_in_web_view(std::string label, std::string script);
+
+    [[nodiscard]] Platform& platform() { return platform_; }
+    [[nodiscard]] const ConfigBundle& config() const { return config_; }
+    [[nodiscard]] const ApplicationMenu& menu() const { return menu_; }
+    [[nodiscard]] bool has_engine() const { return engine_version_.has_value(); }
+    [[nodiscard]] std::vector<std::string> window_labels() const;
+
+private:
+    Shell(Platform& platform, const ConfigBundle& config, ShellOptions options);
+
+    void deliver(const ShellLifecycleEvent& event);
+    void on_launch_finished();
+    void on_window_notice(const std::string& label, const WindowNotice& notice);
+    void on_web_view_notice(const std::string& label, const WebViewNotice& notice);
+    void on_window_destroyed(const std::string& label);
+    [[nodiscard]] Result<void> create_web_view(ShellWindow& window, const WindowDefinition& definition);
+
+    Platform& platform_;
+    const ConfigBundle& config_;
+    ShellOptions options_;
+    ApplicationMenu menu_;
+    std::optional<std::string> engine_version_;
+    std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
+    std::vector<std::function<void(const ShellLifecycleEvent&)>> observers_;
+};
+
+} // namespace norvak::shell

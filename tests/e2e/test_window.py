@@ -1,0 +1,58 @@
+"""The main window of the real program: title, content size, limits, closing, second launch."""
+
+import time
+
+import harness
+
+
+class MainWindow(harness.PortalTest):
+    def setUp(self):
+        super().setUp()
+        self.portal.routes["/app/report.js"] = (200, [("Content-Type", "text/javascript")], (harness.PORTAL / "report.js").read_bytes())
+        self.portal.page_file("/app/", "window.html")
+
+    def test_opens_one_titled_window_whose_content_is_480_by_900(self):
+        app = self.start()
+        loaded = self.portal.wait_report("loaded")
+        self.assertEqual((loaded["width"], loaded["height"]), (480, 900))
+        self.assertEqual(harness.run("xdotool", "getwindowname", app.window).stdout.strip(), harness.TITLE)
+        self.assertEqual(len(app.windows()), 1)
+        width, height = harness.geometry(app.window)
+        self.assertEqual(width, 480)
+        self.assertGreater(height, 900, "the menu bar sits above the 900-point content")
+
+    def test_content_never_shrinks_below_360_by_600(self):
+        app = self.start()
+        self.portal.wait_report("loaded")
+        harness.run("xdotool", "windowsize", app.window, "200", "200")
+        resized = self.portal.wait_report("resized")
+        self.assertEqual((resized["width"], resized["height"]), (360, 600))
+        harness.run("xdotool", "windowsize", app.window, "1000", "1000")
+        resized = self.portal.wait_report("resized")
+        self.assertEqual(resized["width"], 1000)
+
+    def test_the_close_button_ends_the_program_with_status_zero(self):
+        app = self.start()
+        self.portal.wait_report("loaded")
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_sigterm_ends_the_program_with_status_zero(self):
+        app = self.start()
+        self.portal.wait_report("loaded")
+        app.process.terminate()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_a_second_launch_leaves_one_window(self):
+        first = self.start()
+        self.portal.wait_report("loaded")
+        second = harness.App(home=first.home)
+        self.apps.append(second)
+        self.assertEqual(second.wait_exit(), 0)
+        time.sleep(0.5)
+        self.assertEqual(len(first.windows()), 1)
+        self.assertIsNone(first.process.poll())
+
+
+if __name__ == "__main__":
+    harness.main()

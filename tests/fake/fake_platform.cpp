@@ -1,0 +1,138 @@
+#include "fake_platform.hpp"
+
+namespace norvak::testing {
+
+struct FakePlatform::Window {
+    shell::NativeWindowSpec spec;
+    std::function<void(const shell::WindowNotice&)> on_notice;
+    bool alive = true;
+    bool shown = false;
+};
+
+struct FakePlatform::WebView {
+    shell::WebViewSpec spec;
+    std::vector<std::string> evaluated;
+};
+
+namespace {
+
+class FakeWindow final : public shell::NativeWindow {
+public:
+    FakeWindow(std::shared_ptr<FakePlatform::Window> state, std::vector<std::string>& log)
+        : state_(std::move(state)), log_(log)
+    {
+    }
+    ~FakeWindow() override { state_->alive = false; }
+    void show(Focus focus) override
+    {
+        state_->shown = true;
+        log_.push_back(focus == Focus::Yes ? "show focused" : "show");
+    }
+    void close() override
+    {
+        log_.push_back("close");
+        // As on GTK: destroying the window reports it; the receiver may delete this object.
+        auto on_notice = state_->on_notice;
+        on_notice(shell::window_notice::Destroyed{});
+    }
+    double scale_factor() const override { return 1.0; }
+    shell::Appearance appearance() const override { return shell::Appearance::Light; }
+
+private:
+    std::shared_ptr<FakePlatform::Window> state_;
+    std::vector<std::string>& log_;
+};
+
+class FakeWebView final : public shell::NativeWebView {
+public:
+    explicit FakeWebView(std::shared_ptr<FakePlatform::WebView> state) : state_(std::move(state)) {}
+    void evaluate_script(const std::string& script) override { state_->evaluated.push_back(script); }
+    std::string current_url() const override { return state_->spec.start_url; }
+
+private:
+    std::shared_ptr<FakePlatform::WebView> state_;
+};
+
+} // namespace
+
+Result<void> FakePlatform::create_event_loop(shell::ApplicationCallbacks callbacks)
+{
+    callbacks_ = std::move(callbacks);
+    log.push_back("event loop");
+    return {};
+}
+
+Result<void> FakePlatform::install_menu(const shell::ApplicationMenu&)
+{
+    log.push_back("menu");
+    return {};
+}
+
+int FakePlatform::run()
+{
+    log.push_back("run");
+    while (!quit_code_ && !tasks_.empty()) drain();
+    return quit_code_.value_or(0);
+}
+
+void FakePlatform::quit(int exit_code)
+{
+    log.push_back("quit " + std::to_string(exit_code));
+    quit_code_ = exit_code;
+}
+
+std::size_t FakePlatform::drain()
+{
+    std::size_t count = 0;
+    while (!tasks_.empty()) {
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task();
+        ++count;
+    }
+    return count;
+}
+
+Result<std::unique_ptr<shell::NativeWindow>>
+FakePlatform::create_window(const shell::NativeWindowSpec& spec, std::function<void(const shell::WindowNotice&)> on_notice)
+{
+    log.push_back("window " + spec.title);
+    auto state = std::make_shared<Window>(Window{spec, std::move(on_notice)});
+    windows_.push_back(state);
+    return std::make_unique<FakeWindow>(state, log);
+}
+
+Result<std::unique_ptr<shell::NativeWebView>>
+FakePlatform::create_web_view(shell::NativeWindow&, shell::WebViewSpec spec,
+                              std::function<void(const shell::WebViewNotice&)>)
+{
+    if (fail_web_view) return fail("webview", "Failed to register URL scheme: a b, could be due to invalid URL scheme or the scheme is already registered.");
+    log.push_back("web view " + spec.start_url);
+    auto state = std::make_shared<WebView>(WebView{std::move(spec), {}});
+    web_views_.push_back(state);
+    return std::make_unique<FakeWebView>(state);
+}
+
+void FakePlatform::raise(std::size_t window, const shell::WindowNotice& notice)
+{
+    auto state = windows_.at(window);
+    if (state->alive) state->on_notice(notice);
+}
+
+std::size_t FakePlatform::live_windows() const
+{
+    std::size_t count = 0;
+    for (const auto& window : windows_) count += window->alive ? 1 : 0;
+    return count;
+}
+
+const shell::NativeWindowSpec& FakePlatform::window_spec(std::size_t window) const { return windows_.at(window)->spec; }
+
+const shell::WebViewSpec& FakePlatform::web_view_spec(std::size_t view) const { return web_views_.at(view)->spec; }
+
+const std::vector<std::string>& FakePlatform::evaluated(std::size_t view) const
+{
+    return web_views_.at(view)->evaluated;
+}
+
+} // namespace norvak::testing

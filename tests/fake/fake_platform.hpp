@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shell/platform.hpp"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norvak::testing {
+
+// A platform without a display: records what the shell asks for and lets a
+// test raise the notices a real window or web view would.
+class FakePlatform final : public shell::Platform {
+public:
+    struct Window;
+    struct WebView;
+
+    // What the fake has been asked to do, for assertions.
+    std::vector<std::string> log;
+    shell::DisplayInfo display{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1.0};
+    std::optional<std::string> engine = std::string("2.50.6");
+    std::string name = "Norvak";
+    bool main_thread = true;
+    bool fail_web_view = false;
+
+    [[nodiscard]] Result<void> create_event_loop(shell::ApplicationCallbacks callbacks) override;
+    [[nodiscard]] std::optional<std::string> engine_version() const override { return engine; }
+    [[nodiscard]] std::string application_name() const override { return name; }
+    [[nodiscard]] shell::DisplayInfo main_display() const override { return display; }
+    [[nodiscard]] Result<void> install_menu(const shell::ApplicationMenu& menu) override;
+    // Runs the posted tasks until quit() and returns its code.
+    [[nodiscard]] int run() override;
+    void quit(int exit_code) override;
+    [[nodiscard]] bool is_main_thread() const override { return main_thread; }
+    void post_to_main(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
+    void post_to_worker(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
+    [[nodiscard]] Result<std::unique_ptr<shell::NativeWindow>>
+    create_window(const shell::NativeWindowSpec& spec,
+                  std::function<void(const shell::WindowNotice&)> on_notice) override;
+    [[nodiscard]] Result<std::unique_ptr<shell::NativeWebView>>
+    create_web_view(shell::NativeWindow& window, shell::WebViewSpec spec,
+                    std::function<void(const shell::WebViewNotice&)> on_notice) override;
+
+    // Simulation.
+    void launch() { callbacks_.launch_finished(); }
+    void second_launch() { callbacks_.reopen_requested(!windows_.empty()); }
+    // Raises a notice on the window with that title's creation order (0 = first).
+    void raise(std::size_t window, const shell::WindowNotice& notice);
+    // Runs queued tasks; returns how many ran.
+    std::size_t drain();
+    [[nodiscard]] std::size_t live_windows() const;
+    [[nodiscard]] const shell::NativeWindowSpec& window_spec(std::size_t window) const;
+    [[nodiscard]] const shell::WebViewSpec& web_view_spec(std::size_t view) const;
+    [[nodiscard]] const std::vector<std::string>& evaluated(std::size_t view) const;
+    [[nodiscard]] std::optional<int> quit_code() const { return quit_code_; }
+
+private:
+    friend struct Window;
+    shell::ApplicationCallbacks callbacks_;
+    std::deque<std::function<void()>> tasks_;
+    std::vector<std::shared_ptr<Window>> windows_;
+    std::vector<std::shared_ptr<WebView>> web_views_;
+    std::optional<int> quit_code_;
+};
+
+} // namespace norvak::testing

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "bridge/invocation_handler.hpp"
+
+#include "app/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace norvak::bridge::testing {
+
+// Records every script the handler evaluates, from whichever thread.
+class RecordingPage final : public PageChannel {
+public:
+    void evaluate_script(std::string script) override
+    {
+        std::scoped_lock lock(mutex_);
+        scripts_.push_back(std::move(script));
+    }
+    std::vector<std::string> scripts()
+    {
+        std::scoped_lock lock(mutex_);
+        return scripts_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> scripts_;
+};
+
+// What a scheme request ended with: nothing yet, a drop, or a response.
+struct SchemeOutcome {
+    int deliveries = 0;
+    std::optional<shell::HttpResponse> response;
+};
+
+// "test|echo" answers with its arguments, raw bytes as bytes; "test|later"
+// answers the same from another thread; "test|bad_text" answers with a
+// string that is not UTF-8.
+class TestCommandSet final : public CommandSet {
+public:
+    explicit TestCommandSet(std::string name = "test") : name_(std::move(name)) {}
+    ~TestCommandSet() override { join_workers(); }
+
+    void join_workers() const
+    {
+        for (auto& worker : workers_) worker.join();
+        workers_.clear();
+    }
+
+    [[nodiscard]] std::string_view name() const override { return name_; }
+    bool handle(std::string_view command, InvocationRequest& request, ResultCallback& respond) const override
+    {
+        seen_commands.emplace_back(command);
+        auto echo = [](InvocationBody body) -> InvocationResult {
+            if (auto* bytes = std::get_if<shell::Bytes>(&body)) return SucceededWithBytes{std::move(*bytes)};
+            return Succeeded{std::move(std::get<nlohmann::json>(body))};
+        };
+        if (command == "echo" || command == "listen") {
+            std::exchange(respond, nullptr)(echo(std::move(request.body)));
+        } else if (command == "later") {
+            workers_.emplace_back([respond = std::exchange(respond, nullptr), body = std::move(request.body),
+                                   echo]() mutable { respond(echo(std::move(body))); });
+        } else if (command == "bad_text") {
+            std::exchange(respond, nullptr)(Succeeded{nlohmann::json(std::string("\xff"))});
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    mutable std::vector<std::string> seen_commands;
+
+private:
+    std::string name_;
+    mutable std::vector<std::thread> workers_;
+};
+
+inline constexpr std::string_view kPortalOrigin = "https://portaal.norvak.nl";
+inline constexpr std::string_view kPortalPage = "https://portaal.norvak.nl/app/";
+
+inline GrantEntry entry_for(OriginKind kind, std::vector<std::string> windows, std::vector<std::string> webviews = {},
+                            std::string url_pattern = {})
+{
+    GrantEntry entry;
+    entry.origin_kind = kind;
+    entry.url_pattern = std::move(url_pattern);
+    entry.window_patterns = std::move(windows);
+    entry.webview_patterns = std::move(webviews);
+    return entry;
+}
+
+// A grant that lets both the portal and the local origin in window "main"
+// reach the test set, a set nobody registered and a window command without
+// a native side.
+inline PermissionGrant test_grant()
+{
+    PermissionGrant grant;
+    for (std::string command : {"plugin:test|echo", "plugin:test|echo|extra", "plugin:test|later", "plugin:test|bad_text", "plugin:test|nothing",
+                                "plugin:nosuchset|x", "plugin:window|start_dragging", "plugin:event|listen"}) {
+        grant.allow[command] = {entry_for(OriginKind::Remote, {"main"}, {}, std::string(kPortalOrigin) + "/*"),
+                                entry_for(OriginKind::Local, {"main"})};
+    }
+    return grant;
+}
+
+enum class Grant { ThisSystem, Test };
+
+// One web view's handler over the compiled-in configuration, with either
+// this system's grant or the test grant.
+class BridgeFixture : public ::testing::Test {
+protected:
+    explicit BridgeFixture(Grant grant = Grant::ThisSystem)
+    {
+        if (grant == Grant::Test) bundle_.grant = test_grant();
+        commands_.add(test_set_);
+    }
+
+    shell::HttpHeaders valid_headers(std::string_view content_type = "application/json") const
+    {
+        return {{"Content-Type", std::string(content_type)},
+                {"Shell-Invoke-Key", std::string(key_.text())},
+                {"Origin", std::string(kPortalOrigin)},
+                {"Shell-Callback", "11"},
+                {"Shell-Error", "22"}};
+    }
+
+    SchemeOutcome post(shell::HttpRequest request)
+    {
+        auto outcome = std::make_shared<SchemeOutcome>();
+        handler_.handle_scheme_request(std::move(request), shell::SchemeResponder([outcome](auto response) {
+                                           ++outcome->deliveries;
+                                           outcome->response = std::move(response);
+                                       }));
+        return *outcome;
+    }
+
+    std::string message(std::string_view cmd, std::string payload = "{}", std::string extra = {}) const
+    {
+        return R"({"cmd":)" + nlohmann::json(cmd).dump() + R"(,"callback":11,"error":22,"payload":)" + payload + extra +
+               R"(,"__SHELL_INVOKE_KEY__":")" + std::string(key_.text()) + "\"}";
+    }
+
+    InvocationKey key_ = *InvocationKey::generate();
+    ConfigBundle bundle_ = *build_application_config({});
+    std::shared_ptr<ChannelDataQueue> channel_data_ = std::make_shared<ChannelDataQueue>();
+    CommandRegistry commands_ = CommandRegistry::create(channel_data_);
+    std::shared_ptr<TestCommandSet> test_set_ = std::make_shared<TestCommandSet>();
+    std::shared_ptr<RecordingPage> page_ = std::make_shared<RecordingPage>();
+    InvocationHandler handler_{key_, bundle_, commands_, "main", "main", page_};
+};
+
+} // namespace norvak::bridge::testing

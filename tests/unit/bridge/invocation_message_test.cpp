@@ -1,0 +1,176 @@
+#include "bridge_fixture.hpp"
+
+#include "app/command_catalogue.hpp"
+#include "bridge/page_json.hpp"
+
+#include <gmock/gmock.h>
+
+namespace norvak::bridge::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+class MessageChannel : public BridgeFixture {
+protected:
+    explicit MessageChannel(Grant grant = Grant::ThisSystem) : BridgeFixture(grant) {}
+
+    // The scripts one message made the handler evaluate.
+    std::vector<std::string> send(std::optional<std::string> body,
+                                  std::optional<std::string> frame_url = std::string(kPortalPage))
+    {
+        std::size_t before = page_->scripts().size();
+        handler_.handle_message(std::move(body), std::move(frame_url));
+        test_set_->join_workers();
+        auto scripts = page_->scripts();
+        return {scripts.begin() + static_cast<std::ptrdiff_t>(before), scripts.end()};
+    }
+};
+
+std::string run_callback(int id, std::string_view data)
+{
+    return "window.__SHELL_INTERNALS__.runCallback(" + std::to_string(id) + ", " + std::string(data) + ")";
+}
+
+TEST_F(MessageChannel, AnswersRefusalsThroughRunCallback)
+{
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::optional<std::string> frame_url;
+        std::string script;
+    };
+    const std::string fetch(kChannelFetchCommand);
+    for (const Case& c : std::initializer_list<Case>{
+             {"not permitted", message("plugin:window|start_dragging"), std::string(kPortalPage),
+              run_callback(22, R"("Command plugin:window|start_dragging not allowed by ACL")")},
+             {"from the local origin", message("plugin:event|listen"), "shell://localhost/index.html",
+              run_callback(22, R"("Command plugin:event|listen not allowed by ACL")")},
+             {"not a set command", message("greet"), std::string(kPortalPage), run_callback(22, R"("Command greet not found")")},
+             {"fetch without an id", message(fetch), std::string(kPortalPage), run_callback(22, R"("missing channel id header")")},
+             {"fetch of nothing queued", message(fetch, "{}", R"(,"options":{"headers":{"Shell-Channel-Id":"5"}})"),
+              std::string(kPortalPage), run_callback(22, R"("data not found")")},
+             {"null options count as none", message(fetch, "null", R"(,"options":null)"), std::string(kPortalPage),
+              run_callback(22, R"("missing channel id header")")},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(send(c.text, c.frame_url), ElementsAre(c.script));
+    }
+}
+
+TEST_F(MessageChannel, DeliversQueuedChannelDataAsNumbers)
+{
+    channel_data_->put(5, {0, 7, 255});
+    auto text = message(std::string(kChannelFetchCommand), "{}",
+                        R"(,"options":{"headers":{"Shell-Channel-Id":"5"},"customProtocolIpcBlocked":true})");
+    EXPECT_THAT(send(text), ElementsAre(run_callback(11, "[0,7,255]")));
+}
+
+TEST_F(MessageChannel, IgnoresWhatIsNotAUsableMessage)
+{
+    EXPECT_THAT(send(std::nullopt), IsEmpty());
+    EXPECT_THAT(send("{\"cmd\":\"\xff\"}"), IsEmpty());
+    EXPECT_THAT(send(message("greet"), std::string("https://portaal.norvak.nl/\xc3")), IsEmpty());
+
+    for (std::optional<std::string> frame_url : {std::optional<std::string>(), std::optional<std::string>("no url")}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_THAT(send(message("greet"), frame_url), IsEmpty());
+        std::string diagnostics = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::ranges::count(diagnostics, '\n'), 1) << diagnostics;
+    }
+}
+
+TEST_F(MessageChannel, PrintsUnreadableMessagesToTheConsoleOnly)
+{
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::string script;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"not JSON", "{",
+              R"(console.error("[json.exception.parse_error.101] parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; expected string literal"))"},
+             {"not an object", "[]", R"(console.error("invalid invocation message: expected an object"))"},
+             {"no key", R"({"cmd":"greet","callback":1,"error":2,"payload":{}})",
+              "console.error(\"invalid invocation message: missing field `__SHELL_INVOKE_KEY__`\")"},
+             {"no payload", R"({"cmd":"greet","callback":1,"error":2,"__SHELL_INVOKE_KEY__":"k"})",
+              "console.error(\"invalid invocation message: missing field `payload`\")"},
+             {"id above 32 bits", R"({"cmd":"greet","callback":4294967296,"error":2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
+              "console.error(\"invalid invocation message: `callback` must be an unsigned 32-bit number\")"},
+             {"negative id", R"({"cmd":"greet","callback":1,"error":-2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
+              "console.error(\"invalid invocation message: `error` must be an unsigned 32-bit number\")"},
+             {"fractional id", R"({"cmd":"greet","callback":1.5,"error":2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
+              "console.error(\"invalid invocation message: `callback` must be an unsigned 32-bit number\")"},
+             {"header value not text", message("greet", "{}", R"(,"options":{"headers":{"a":1}})"),
+              "console.error(\"invalid invocation message: `options.headers` values must be strings\")"},
+             {"too deep", std::string(kMaxJsonDepth + 1, '['),
+              R"(console.error("JSON nesting is deeper than 512 levels"))"},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(send(c.text), ElementsAre(c.script));
+    }
+}
+
+TEST_F(MessageChannel, KeepsPageTextInConsoleErrorsAscii)
+{
+    // The parser quotes what it read last, here half of a two-byte character
+    // and a line separator; neither may reach the script text raw.
+    for (std::string text : {"[tru\xc3\xa9]", "[\"\xe2\x80\xa8\x01\"]"}) {
+        auto scripts = send(text);
+        ASSERT_EQ(scripts.size(), 1u);
+        EXPECT_THAT(scripts[0], StartsWith("console.error(\"[json.exception.parse_error.101]"));
+        EXPECT_TRUE(std::ranges::all_of(scripts[0], [](unsigned char c) { return c >= 0x20 && c < 0x7f; })) << scripts[0];
+    }
+}
+
+TEST_F(MessageChannel, DropsAWrongKeySilently)
+{
+    std::string text = message("plugin:window|start_dragging");
+    std::string stale_key = "0123456789abcdefghij";
+    text.replace(text.find(key_.text()), key_.text().size(), stale_key);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_THAT(send(text), IsEmpty());
+    std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::ranges::count(diagnostics, '\n'), 1);
+    EXPECT_THAT(diagnostics, Not(HasSubstr(stale_key)));
+    EXPECT_THAT(diagnostics, Not(HasSubstr(std::string(key_.text()))));
+}
+
+class PermittedMessageChannel : public MessageChannel {
+protected:
+    PermittedMessageChannel() : MessageChannel(Grant::Test) {}
+};
+
+TEST_F(PermittedMessageChannel, DeliversResultsOfPermittedCommands)
+{
+    std::string large_object = R"({"text":")" + std::string(20'000, 'x') + R"("})";
+    std::string large_string = "\"" + std::string(20'000, 'x') + "\"";
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::string script;
+        std::string frame_url = std::string(kPortalPage);
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"small result as a literal", message("plugin:test|echo", R"({"a":1})"), run_callback(11, R"({"a":1})")},
+             {"large object through JSON.parse", message("plugin:test|later", large_object),
+              run_callback(11, "JSON.parse('" + large_object + "')")},
+             {"large string as a literal", message("plugin:test|echo", large_string), run_callback(11, large_string)},
+             {"own __proto__ key through JSON.parse", message("plugin:test|echo", R"({"__proto__":{"admin":true}})"),
+              run_callback(11, R"(JSON.parse('{"__proto__":{"admin":true}}'))")},
+             {"unwritable value goes to the failure id", message("plugin:test|bad_text"),
+              run_callback(22, R"("[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF")")},
+             {"origin outside the URL pattern", message("plugin:test|echo"),
+              run_callback(22, R"("Command plugin:test|echo not allowed by ACL")"), "https://evil.example/"},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(send(c.text, c.frame_url), ElementsAre(c.script));
+    }
+}
+
+} // namespace
+} // namespace norvak::bridge::testing

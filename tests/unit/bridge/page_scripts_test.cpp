@@ -1,0 +1,206 @@
+#include "bridge/page_scripts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <unistd.h>
+
+namespace norvak::bridge {
+namespace {
+
+InvocationKey test_key()
+{
+    auto key = InvocationKey::generate([](std::span<std::byte> buffer) {
+        for (std::size_t index = 0; index < buffer.size(); ++index) buffer[index] = std::byte(0xA0 + index);
+        return true;
+    });
+    return *key;
+}
+
+ConfigBundle bundle_with(const WindowDefinition& window, bool freeze_prototype = false)
+{
+    ConfigBundle bundle;
+    bundle.config.windows.push_back(window);
+    bundle.config.security.freeze_object_prototype = freeze_prototype;
+    return bundle;
+}
+
+WindowDefinition main_window(bool zoom_hotkeys = false)
+{
+    WindowDefinition window;
+    window.label = "main";
+    window.zoom_hotkeys_enabled = zoom_hotkeys;
+    return window;
+}
+
+std::vector<std::string> scripts_for(const WindowDefinition& window, bool freeze_prototype = false,
+                                     std::string_view webview_label = "main")
+{
+    const ConfigBundle bundle = bundle_with(window, freeze_prototype);
+    return web_view_scripts(assemble_run_scripts(test_key(), bundle), bundle, window, webview_label);
+}
+
+std::size_t count(std::string_view text, std::string_view part)
+{
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++found;
+    return found;
+}
+
+// Runs node with its options and a script file holding `text`; returns
+// node's exit status and what it printed.
+struct NodeRun {
+    int status = -1;
+    std::string output;
+};
+
+NodeRun run_node(std::string_view argument, std::string_view text)
+{
+    char directory_template[] = "/tmp/page-scripts-XXXXXX";
+    const std::filesystem::path directory = mkdtemp(directory_template);
+    const auto script = directory / "script.js";
+    const auto output = directory / "output.txt";
+    std::ofstream(script, std::ios::binary) << text;
+    const std::string command = std::string(NORVAK_NODE_EXECUTABLE) + " " + std::string(argument) + " " +
+                                script.string() + " >" + output.string() + " 2>&1";
+    NodeRun run;
+    run.status = std::system(command.c_str());
+    std::ifstream in(output);
+    run.output.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove_all(directory);
+    return run;
+}
+
+TEST(JsonParseExpression, EscapesBackslashesAndSingleQuotesOnly)
+{
+    EXPECT_EQ(json_parse_expression(R"("it's")"), R"(JSON.parse('"it\'s"'))");
+    EXPECT_EQ(json_parse_expression(R"("a\\b\"c")"), R"(JSON.parse('"a\\\\b\\"c"'))");
+    EXPECT_EQ(json_parse_expression(R"({"k":[1,null]})"), R"(JSON.parse('{"k":[1,null]}'))");
+}
+
+TEST(JsonParseExpression, YieldsTheSameValueInTheEngine)
+{
+    // Quotes, backslashes, an escaped newline, a line separator and a closing
+    // script tag: each must survive the single-quoted literal unchanged.
+    const std::string json = R"({"text":"it's \"q\" \\ \n </script> )" "\u2028" R"(","list":[1,"\\'"]})";
+    const NodeRun run = run_node("", "process.stdout.write(JSON.stringify(" + json_parse_expression(json) + "))");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, R"({"text":"it's \"q\" \\ \n </script> )" "\u2028" R"(","list":[1,"\\'"]})");
+}
+
+TEST(ScriptTemplate, PlaceholdersMustMatchTheSlotsExactly)
+{
+    using enum SlotKind;
+    struct Case {
+        std::string_view text;
+        bool matches;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a(@@value:one@@, @@raw:two@@)", true},
+             {"@@value:one@@ @@value:one@@ @@raw:two@@", true},
+             {"@@value:one@@", false},                              // a slot without a placeholder
+             {"@@value:one@@ @@raw:two@@ @@value:three@@", false},  // a placeholder without a slot
+             {"@@raw:one@@ @@raw:two@@", false},                    // the kind differs
+             {"@@value:one@@ @@raw:two@@ @@", false},               // a fence left open
+             {"@@value:one@@ @@raw:two@@ @@two@@", false},          // no kind at all
+         }) {
+        const ScriptTemplate<2> script{c.text, {{{Value, "one"}, {Raw, "two"}}}};
+        EXPECT_EQ(slots_match(script), c.matches) << c.text;
+    }
+}
+
+TEST(ScriptTemplate, FillsValuesAsJsonAndRawTextAsItIs)
+{
+    using enum SlotKind;
+    constexpr ScriptTemplate<2> script{"f(@@value:v@@, @@value:v@@); @@raw:r@@ end", {{{Value, "v"}, {Raw, "r"}}}};
+    static_assert(slots_match(script));
+    EXPECT_EQ(fill_template(script, {R"("x'y")", "g();"}),
+              R"(f(JSON.parse('"x\'y"'), JSON.parse('"x\'y"')); g(); end)");
+}
+
+TEST(PageScripts, EveryFilledScriptIsValidJavaScript)
+{
+    // Prototype freeze and zoom on, so that every template is part of a script;
+    // a label with quotes and a backslash checks the value form on the way.
+    const auto scripts = scripts_for(main_window(true), true, R"(it's "a\b")");
+    ASSERT_EQ(scripts.size(), 10u);
+    for (std::size_t index = 0; index < scripts.size(); ++index) {
+        const NodeRun run = run_node("--check", scripts[index]);
+        EXPECT_EQ(run.status, 0) << "script " << index + 1 << ":\n" << run.output;
+    }
+}
+
+TEST(PageScripts, NoPlaceholderIsLeft)
+{
+    for (const std::string& script : scripts_for(main_window(true), true)) {
+        EXPECT_EQ(script.find("@@value:"), std::string::npos) << script;
+        EXPECT_EQ(script.find("@@raw:"), std::string::npos) << script;
+    }
+}
+
+TEST(PageScripts, KeyAppearsOnlyInTheTransportsPrivateConstant)
+{
+    const std::string key(test_key().text());
+    const auto scripts = scripts_for(main_window(true), true);
+    for (std::size_t index = 0; index < scripts.size(); ++index) {
+        EXPECT_EQ(count(scripts[index], key), index == 2 ? 1u : 0u) << "script " << index + 1;
+    }
+    EXPECT_EQ(count(scripts[2], "const invokeKey = JSON.parse('\"" + key + "\"');"), 1u);
+}
+
+TEST(PageScripts, InjectionOrderIsFixed)
+{
+    const WindowDefinition window = main_window();
+    const ConfigBundle bundle = bundle_with(window);
+    const RunScripts run = assemble_run_scripts(test_key(), bundle);
+    const auto scripts = web_view_scripts(run, bundle, window, "side");
+    ASSERT_EQ(scripts.size(), 9u);
+    EXPECT_EQ(scripts[0], run.message_channel);
+    EXPECT_NE(scripts[1].find("'isShell'"), std::string::npos);
+    EXPECT_EQ(scripts[2], run.transport);
+    EXPECT_NE(scripts[3].find(R"(currentWindow: { label: JSON.parse('"main"') })"), std::string::npos);
+    EXPECT_NE(scripts[3].find(R"(currentWebview: { label: JSON.parse('"side"') })"), std::string::npos);
+    EXPECT_NE(scripts[4].find("'__SHELL_PATTERN__'"), std::string::npos);
+    EXPECT_NE(scripts[4].find("'invoke'"), std::string::npos);
+    EXPECT_EQ(scripts[5], run.path);
+    EXPECT_EQ(scripts[6], run.event_layer);
+    EXPECT_EQ(scripts[7], run.drag_regions);
+    EXPECT_EQ(scripts[8], run.print);
+}
+
+TEST(PageScripts, ZoomScriptOnlyForWindowsWithZoomHotkeys)
+{
+    const WindowDefinition plain = main_window(false);
+    const WindowDefinition zooming = main_window(true);
+    EXPECT_FALSE(assemble_run_scripts(test_key(), bundle_with(plain)).zoom.has_value());
+
+    const ConfigBundle bundle = bundle_with(zooming);
+    const RunScripts run = assemble_run_scripts(test_key(), bundle);
+    ASSERT_TRUE(run.zoom.has_value());
+    const auto with_zoom = web_view_scripts(run, bundle, zooming, "main");
+    ASSERT_EQ(with_zoom.size(), 10u);
+    EXPECT_EQ(with_zoom.back(), *run.zoom);
+    EXPECT_EQ(web_view_scripts(run, bundle, plain, "main").size(), 9u);
+}
+
+TEST(PageScripts, CoreBundleFollowsTheConfiguration)
+{
+    constexpr std::string_view freeze = "Object.freeze(Object.prototype);";
+    EXPECT_EQ(count(scripts_for(main_window())[4], freeze), 0u);
+    EXPECT_EQ(count(scripts_for(main_window(), true)[4], freeze), 1u);
+    EXPECT_NE(scripts_for(main_window())[4].find(R"(JSON.parse('{"pattern":"brownfield"}'))"), std::string::npos);
+
+    WindowDefinition https_window = main_window();
+    https_window.use_https_scheme = true;
+    EXPECT_NE(scripts_for(main_window())[4].find(R"(localSchemeForm = JSON.parse('"http"'))"), std::string::npos);
+    EXPECT_NE(scripts_for(https_window)[4].find(R"(localSchemeForm = JSON.parse('"https"'))"), std::string::npos);
+}
+
+} // namespace
+} // namespace norvak::bridge

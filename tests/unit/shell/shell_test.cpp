@@ -1,0 +1,218 @@
+#include "fake_platform.hpp"
+#include "shell/shell.hpp"
+
+#include <gtest/gtest.h>
+
+namespace norvak::shell {
+namespace {
+
+using testing::FakePlatform;
+
+// A shell on the fake platform with the compiled-in configuration, recording
+// every lifecycle event by its index in the variant.
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto built = build_application_config({});
+        ASSERT_TRUE(built);
+        bundle_ = std::make_unique<ConfigBundle>(std::move(*built));
+        ShellOptions options;
+        options.wire_web_view = [](const WindowDefinition&, const std::string&) -> Result<WebViewAttachments> {
+            return WebViewAttachments{{"script one"}, {}, {}, {}, {}};
+        };
+        options.on_setup_failure = [this](const Error& error) { setup_failures_.push_back(error.message); };
+        auto created = Shell::create(platform_, *bundle_, std::move(options));
+        ASSERT_TRUE(created) << created.error().render();
+        shell_ = std::move(*created);
+        shell_->add_observer([this](const ShellLifecycleEvent& event) { events_.push_back(event); });
+    }
+
+    template <class T>
+    [[nodiscard]] std::vector<T> events_of() const
+    {
+        std::vector<T> found;
+        for (const auto& event : events_)
+            if (auto* typed = std::get_if<T>(&event)) found.push_back(*typed);
+        return found;
+    }
+
+    [[nodiscard]] std::vector<WindowLifecycleEvent> window_events() const
+    {
+        std::vector<WindowLifecycleEvent> found;
+        for (const auto& changed : events_of<lifecycle_event::WindowChanged>()) found.push_back(changed.event);
+        return found;
+    }
+
+    FakePlatform platform_;
+    std::unique_ptr<ConfigBundle> bundle_;
+    std::unique_ptr<Shell> shell_;
+    std::vector<ShellLifecycleEvent> events_;
+    std::vector<std::string> setup_failures_;
+};
+
+TEST_F(ShellFixture, StartsTheLoopInstallsTheMenuAndCreatesTheWindowOnLaunch)
+{
+    EXPECT_EQ(platform_.log, (std::vector<std::string>{"event loop", "menu"}));
+    platform_.launch();
+    ASSERT_EQ(platform_.live_windows(), 1u);
+    const NativeWindowSpec& spec = platform_.window_spec(0);
+    EXPECT_EQ(spec.title, "Norvak - werknemersapp");
+    EXPECT_EQ(spec.width, 480.0);
+    EXPECT_EQ(spec.height, 900.0);
+    EXPECT_EQ(spec.min_width, 360.0);
+    EXPECT_EQ(spec.min_height, 600.0);
+    EXPECT_FALSE(spec.max_width || spec.max_height || spec.position);
+    // The web view exists and loads before the window is shown.
+    EXPECT_EQ(platform_.log.back(), "show focused");
+    EXPECT_TRUE(platform_.log.at(platform_.log.size() - 2).starts_with("web view "));
+    EXPECT_EQ(platform_.web_view_spec(0).user_scripts, std::vector<std::string>{"script one"});
+    EXPECT_EQ(events_of<lifecycle_event::LaunchFinished>().size(), 1u);
+    EXPECT_EQ(events_of<lifecycle_event::WindowCreated>().size(), 1u);
+    EXPECT_EQ(events_of<lifecycle_event::WebViewCreated>().size(), 1u);
+}
+
+TEST_F(ShellFixture, ClosingTheLastWindowEndsTheLoopWithStatusZero)
+{
+    platform_.launch();
+    platform_.raise(0, window_notice::CloseAsked{});
+    ASSERT_EQ(window_events().size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<window_event::CloseRequest>(window_events()[0]));
+    EXPECT_TRUE(std::holds_alternative<window_event::WindowDestroyed>(window_events()[1]));
+    EXPECT_EQ(platform_.live_windows(), 0u);
+    EXPECT_EQ(events_of<lifecycle_event::LastWindowClosed>().size(), 1u);
+    EXPECT_EQ(platform_.quit_code(), 0);
+    EXPECT_EQ(shell_->run(), 0);
+    EXPECT_EQ(events_of<lifecycle_event::LoopEnding>().size(), 1u);
+}
+
+TEST_F(ShellFixture, APreventedCloseKeepsTheWindow)
+{
+    shell_->add_observer([](const ShellLifecycleEvent& event) {
+        if (auto* changed = std::get_if<lifecycle_event::WindowChanged>(&event))
+            if (auto* close = std::get_if<window_event::CloseRequest>(&changed->event)) close->channel->prevent();
+    });
+    platform_.launch();
+    platform_.raise(0, window_notice::CloseAsked{});
+    EXPECT_EQ(platform_.live_windows(), 1u);
+    EXPECT_FALSE(platform_.quit_code());
+}
+
+TEST_F(ShellFixture, APreventedExitKeepsTheLoopRunning)
+{
+    shell_->add_observer([](const ShellLifecycleEvent& event) {
+        if (auto* last = std::get_if<lifecycle_event::LastWindowClosed>(&event)) {
+            EXPECT_FALSE(last->exit_code);
+            last->channel->prevent();
+        }
+    });
+    platform_.launch();
+    platform_.raise(0, window_notice::CloseAsked{});
+    EXPECT_EQ(platform_.live_windows(), 0u);
+    EXPECT_FALSE(platform_.quit_code());
+}
+
+TEST_F(ShellFixture, QuitEndsWithoutAnyCloseRequest)
+{
+    platform_.launch();
+    platform_.quit(0);
+    EXPECT_EQ(shell_->run(), 0);
+    EXPECT_TRUE(window_events().empty());
+    EXPECT_EQ(events_of<lifecycle_event::LoopEnding>().size(), 1u);
+}
+
+TEST_F(ShellFixture, ASecondLaunchOnlyReportsReopen)
+{
+    platform_.launch();
+    platform_.second_launch();
+    ASSERT_EQ(events_of<lifecycle_event::ReopenRequested>().size(), 1u);
+    EXPECT_TRUE(events_of<lifecycle_event::ReopenRequested>()[0].has_visible_windows);
+    EXPECT_EQ(platform_.live_windows(), 1u);
+}
+
+TEST_F(ShellFixture, WindowLabelsAreCheckedAndUnique)
+{
+    platform_.launch();
+    WindowDefinition definition = bundle_->config.windows.front();
+    auto duplicate = shell_->create_window(definition);
+    ASSERT_FALSE(duplicate);
+    EXPECT_EQ(duplicate.error().message, "a window with label `main` already exists");
+
+    definition.label = "two words";
+    auto invalid = shell_->create_window(definition);
+    ASSERT_FALSE(invalid);
+    EXPECT_EQ(invalid.error().message,
+              "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
+
+    definition.label = "other/window:2_x-y";
+    EXPECT_TRUE(shell_->create_window(definition));
+}
+
+TEST_F(ShellFixture, AWindowIsCreatedOnlyOnTheMainThread)
+{
+    platform_.main_thread = false;
+    auto created = shell_->create_window(bundle_->config.windows.front());
+    EXPECT_FALSE(created);
+}
+
+TEST_F(ShellFixture, AWebViewFailureAtLaunchIsASetupFailure)
+{
+    platform_.fail_web_view = true;
+    platform_.launch();
+    ASSERT_EQ(setup_failures_.size(), 1u);
+    EXPECT_TRUE(setup_failures_[0].starts_with("Failed to register URL scheme: "));
+    EXPECT_TRUE(events_of<lifecycle_event::LaunchFinished>().empty());
+}
+
+TEST_F(ShellFixture, PositionsAndScalesAreNotReportedTwice)
+{
+    platform_.launch();
+    platform_.raise(0, window_notice::Resized{480, 900});
+    platform_.raise(0, window_notice::Moved{100.4, 50});
+    platform_.raise(0, window_notice::Moved{100, 50.2}); // same whole pixels
+    platform_.raise(0, window_notice::Moved{101, 50});
+    platform_.raise(0, window_notice::ScaleFactor{1.0 + 1e-17});
+    platform_.raise(0, window_notice::ScaleFactor{2.0});
+    platform_.raise(0, window_notice::AppearanceChanged{Appearance::Light});
+    platform_.raise(0, window_notice::AppearanceChanged{Appearance::Dark});
+    platform_.raise(0, window_notice::AppearanceChanged{Appearance::Dark});
+    platform_.raise(0, window_notice::Focus{true});
+
+    const auto events = window_events();
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(std::get<window_event::SizeChanged>(events[0]).size, (PhysicalSize{480, 900}));
+    EXPECT_EQ(std::get<window_event::PositionChanged>(events[1]).position, (PhysicalPosition{100, 50}));
+    EXPECT_EQ(std::get<window_event::PositionChanged>(events[2]).position, (PhysicalPosition{101, 50}));
+    const auto& scale = std::get<window_event::ScaleChanged>(events[3]);
+    EXPECT_EQ(scale.scale, 2.0);
+    EXPECT_EQ(scale.size, (PhysicalSize{960, 1800}));
+    EXPECT_EQ(std::get<window_event::AppearanceChanged>(events[4]).appearance, Appearance::Dark);
+    EXPECT_TRUE(std::get<window_event::FocusChanged>(events[5]).focused);
+}
+
+TEST_F(ShellFixture, ScriptsReachOnlyAWebViewThatStillExists)
+{
+    platform_.launch();
+    shell_->evaluate_in_web_view("main", "one()");
+    shell_->evaluate_in_web_view("gone", "two()");
+    platform_.drain();
+    EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
+    platform_.raise(0, window_notice::CloseAsked{});
+    shell_->evaluate_in_web_view("main", "three()");
+    platform_.drain();
+    EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
+}
+
+TEST(ShellCreate, RefusesToStartOffTheMainThread)
+{
+    FakePlatform platform;
+    platform.main_thread = false;
+    auto bundle = build_application_config({});
+    ASSERT_TRUE(bundle);
+    auto shell = Shell::create(platform, *bundle, {});
+    ASSERT_FALSE(shell);
+    EXPECT_EQ(shell.error().kind, "event loop");
+}
+
+} // namespace
+} // namespace norvak::shell
