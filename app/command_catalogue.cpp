@@ -9,10 +9,12 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array kPathCommands = {
-    "basename"sv, "dirname"sv, "extname"sv, "is_absolute"sv, "join"sv, "normalize"sv, "resolve"sv, "resolve_directory"sv,
+    "basename"sv, "dirname"sv,   "extname"sv, "is_absolute"sv,
+    "join"sv,     "normalize"sv, "resolve"sv, "resolve_directory"sv,
 };
 constexpr std::array kPathDefaults = {
-    "resolve_directory"sv, "resolve"sv, "normalize"sv, "join"sv, "dirname"sv, "extname"sv, "basename"sv, "is_absolute"sv,
+    "resolve_directory"sv, "resolve"sv, "normalize"sv, "join"sv,
+    "dirname"sv,           "extname"sv, "basename"sv,  "is_absolute"sv,
 };
 
 constexpr std::array kEventCommands = {"emit"sv, "emit_to"sv, "listen"sv, "unlisten"sv};
@@ -99,12 +101,20 @@ constexpr std::array kWindowCommands = {
     "unminimize"sv,
 };
 constexpr std::array kWindowDefaults = {
-    "get_all_windows"sv,    "scale_factor"sv,    "inner_position"sv,     "outer_position"sv,   "inner_size"sv,
-    "outer_size"sv,         "is_fullscreen"sv,   "is_minimized"sv,       "is_maximized"sv,     "is_focused"sv,
-    "is_decorated"sv,       "is_resizable"sv,    "is_maximizable"sv,     "is_minimizable"sv,   "is_closable"sv,
-    "is_visible"sv,         "is_enabled"sv,      "title"sv,              "current_monitor"sv,  "primary_monitor"sv,
-    "monitor_from_point"sv, "available_monitors"sv, "cursor_position"sv, "theme"sv,            "is_always_on_top"sv,
-    "activity_name"sv,      "scene_identifier"sv, "internal_toggle_maximize"sv,
+    "get_all_windows"sv,    "scale_factor"sv,
+    "inner_position"sv,     "outer_position"sv,
+    "inner_size"sv,         "outer_size"sv,
+    "is_fullscreen"sv,      "is_minimized"sv,
+    "is_maximized"sv,       "is_focused"sv,
+    "is_decorated"sv,       "is_resizable"sv,
+    "is_maximizable"sv,     "is_minimizable"sv,
+    "is_closable"sv,        "is_visible"sv,
+    "is_enabled"sv,         "title"sv,
+    "current_monitor"sv,    "primary_monitor"sv,
+    "monitor_from_point"sv, "available_monitors"sv,
+    "cursor_position"sv,    "theme"sv,
+    "is_always_on_top"sv,   "activity_name"sv,
+    "scene_identifier"sv,   "internal_toggle_maximize"sv,
 };
 
 constexpr std::array kWebviewCommands = {
@@ -128,7 +138,10 @@ constexpr std::array kWebviewCommands = {
     "webview_size"sv,
 };
 constexpr std::array kWebviewDefaults = {
-    "get_all_webviews"sv, "webview_position"sv, "webview_size"sv, "internal_toggle_devtools"sv,
+    "get_all_webviews"sv,
+    "webview_position"sv,
+    "webview_size"sv,
+    "internal_toggle_devtools"sv,
 };
 
 constexpr std::array kAppCommands = {
@@ -149,9 +162,10 @@ constexpr std::array kAppCommands = {
     "version"sv,
 };
 constexpr std::array kAppDefaults = {
-    "version"sv,           "name"sv,           "shell_version"sv,
-    "identifier"sv,        "bundle_type"sv,    "register_listener"sv,
-    "remove_listener"sv,   "supports_multiple_windows"sv,
+    "version"sv,         "name"sv,
+    "shell_version"sv,   "identifier"sv,
+    "bundle_type"sv,     "register_listener"sv,
+    "remove_listener"sv, "supports_multiple_windows"sv,
 };
 
 constexpr std::array kResourcesCommands = {"close"sv};
@@ -253,7 +267,7 @@ constexpr std::array<CommandSetDefinition, 10> kCommandSets = {{
 }};
 
 constexpr std::array kCoreDefaultManifests = {
-    "core:path"sv, "core:event"sv,     "core:window"sv, "core:webview"sv, "core:app"sv,
+    "core:path"sv,  "core:event"sv,     "core:window"sv, "core:webview"sv, "core:app"sv,
     "core:image"sv, "core:resources"sv, "core:menu"sv,   "core:tray"sv,
 };
 
@@ -263,14 +277,19 @@ constexpr bool sorted_and_unique(std::span<const std::string_view> names)
 {
     return std::ranges::adjacent_find(names, std::ranges::greater_equal{}) == names.end();
 }
-static_assert(std::ranges::all_of(kCommandSets, [](const CommandSetDefinition& set) {
-    return sorted_and_unique(set.commands);
-}));
+static_assert(std::ranges::all_of(kCommandSets,
+                                  [](const CommandSetDefinition& set) { return sorted_and_unique(set.commands); }));
 
 } // namespace
 
-std::span<const CommandSetDefinition> command_sets() { return kCommandSets; }
+std::span<const CommandSetDefinition> command_sets()
+{
+    return kCommandSets;
+}
 
-std::span<const std::string_view> core_default_manifests() { return kCoreDefaultManifests; }
+std::span<const std::string_view> core_default_manifests()
+{
+    return kCoreDefaultManifests;
+}
 
 } // namespace norvak

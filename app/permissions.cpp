@@ -29,7 +29,8 @@ PermissionManifest manifest_of(const CommandSetDefinition& set)
     }
     PermissionSet defaults;
     defaults.identifier = "default";
-    for (std::string_view command : set.default_commands) defaults.permissions.push_back(permission_name("allow-", command));
+    for (std::string_view command : set.default_commands)
+        defaults.permissions.push_back(permission_name("allow-", command));
     manifest.default_set = std::move(defaults);
     return manifest;
 }
@@ -94,8 +95,8 @@ std::vector<GrantEntry> check_access(const PermissionGrant& grant, std::string_v
     std::vector<GrantEntry> kept;
     if (auto allowed = grant.allow.find(command); allowed != grant.allow.end()) {
         for (const GrantEntry& entry : allowed->second) {
-            bool label_fits = matches_any(entry.webview_patterns, webview_label) ||
-                              matches_any(entry.window_patterns, window_label);
+            bool label_fits =
+                matches_any(entry.webview_patterns, webview_label) || matches_any(entry.window_patterns, window_label);
             if (fits_origin(entry, origin) && label_fits) kept.push_back(entry);
         }
     }

@@ -19,7 +19,10 @@ std::optional<shell::Bytes> ChannelDataQueue::take(std::uint32_t id)
     return std::move(node.mapped());
 }
 
-std::string_view ChannelCommandSet::name() const { return kChannelSetName; }
+std::string_view ChannelCommandSet::name() const
+{
+    return kChannelSetName;
+}
 
 bool ChannelCommandSet::handle(std::string_view command, InvocationRequest& request, ResultCallback& respond) const
 {

@@ -22,7 +22,7 @@ private:
 
 } // namespace
 
-CommandRegistry CommandRegistry::create(std::shared_ptr<ChannelDataQueue> channel_data)
+CommandRegistry CommandRegistry::create(const std::shared_ptr<ChannelDataQueue>& channel_data)
 {
     CommandRegistry registry;
     for (const CommandSetDefinition& set : command_sets()) {

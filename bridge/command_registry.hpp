@@ -15,7 +15,7 @@ class CommandRegistry {
 public:
     // The sets this shell registers, in their order: each knows no command
     // of its own except the channel set, whose fetch reads `channel_data`.
-    [[nodiscard]] static CommandRegistry create(std::shared_ptr<ChannelDataQueue> channel_data);
+    [[nodiscard]] static CommandRegistry create(const std::shared_ptr<ChannelDataQueue>& channel_data);
 
     // Adds the set, replacing a registered one of the same name; how a set
     // with real commands (the event set) takes its place.

@@ -39,7 +39,8 @@ void dispatch(const DispatchContext& context, InvocationRequest request, ResultC
 
     if (request.command != kChannelFetchCommand) {
         Origin origin = classify_origin(request.origin_url);
-        auto allowed = check_access(context.grant, request.command, context.window_label, context.webview_label, origin);
+        auto allowed =
+            check_access(context.grant, request.command, context.window_label, context.webview_label, origin);
         if (allowed.empty()) {
             respond(refusal("Command " + request.command + " not allowed by ACL"));
             return;

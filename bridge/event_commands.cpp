@@ -48,11 +48,16 @@ public:
     {
         auto value = required(key);
         if (!value) return std::unexpected(value.error());
-        auto number = read<std::uint64_t>(key, **value);
-        if (!number) return std::unexpected(number.error());
-        if (!(*value)->is_number_unsigned() || *number > std::numeric_limits<std::uint32_t>::max())
-            return invalid(key, "invalid value " + (*value)->dump() + ", expected an unsigned 32-bit integer");
-        return static_cast<std::uint32_t>(*number);
+        const nlohmann::json& number = **value;
+        // Reading gives the reader's own text for what is no number at all.
+        auto whole = read<std::int64_t>(key, number);
+        if (!whole) return std::unexpected(whole.error());
+        constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+        const bool fits = number.is_number_unsigned()
+                              ? number.get<std::uint64_t>() <= kMax
+                              : number.is_number_integer() && *whole >= 0 && static_cast<std::uint64_t>(*whole) <= kMax;
+        if (!fits) return invalid(key, "invalid value " + number.dump() + ", expected an unsigned 32-bit integer");
+        return static_cast<std::uint32_t>(number.get<std::uint64_t>());
     }
 
     // An absent payload counts as null.
@@ -72,8 +77,7 @@ private:
         return &*found;
     }
 
-    template <typename T>
-    [[nodiscard]] Result<T> read(std::string_view key, const nlohmann::json& value) const
+    template <typename T> [[nodiscard]] Result<T> read(std::string_view key, const nlohmann::json& value) const
     {
         try {
             return value.get<T>();
@@ -99,7 +103,10 @@ struct CommandEntry {
     Command run;
 };
 
-InvocationResult refused(const Error& error) { return refusal(error.message); }
+InvocationResult refused(const Error& error)
+{
+    return refusal(error.message);
+}
 
 InvocationResult emission_result(const Result<void>& delivered)
 {
@@ -114,7 +121,10 @@ EventCommandSet::EventCommandSet(EventRegistry& registry, EvaluateInWebView eval
 {
 }
 
-std::string_view EventCommandSet::name() const { return kSetName; }
+std::string_view EventCommandSet::name() const
+{
+    return kSetName;
+}
 
 bool EventCommandSet::handle(std::string_view command, InvocationRequest& request, ResultCallback& respond) const
 {

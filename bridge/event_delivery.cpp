@@ -12,7 +12,8 @@ Result<void> deliver_event(const EventRegistry& registry, const EvaluateInWebVie
     const Recipients recipients = registry.recipients(event, target);
     for (const PageRecipients& page : recipients.pages)
         evaluate(page.webview_label, event_delivery_script(*event_data, page.ids));
-    for (const NativeRecipient& native : recipients.natives) (*native.listener)(ShellEvent{event, payload, native.id});
+    for (const NativeRecipient& native : recipients.natives)
+        (*native.listener)(ShellEvent{event, payload, native.id});
     return {};
 }
 

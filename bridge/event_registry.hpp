@@ -68,7 +68,7 @@ public:
 
     // Registers a listener of the shell's own; it is called on the thread
     // that emits, outside the lock.
-    [[nodiscard]] ListenerId add_native(std::string event, ListenerTarget target, NativeListener listener);
+    ListenerId add_native(std::string event, ListenerTarget target, NativeListener listener);
     void remove_native(ListenerId id);
 
     // Whether a page listens for close requests of that window by its label

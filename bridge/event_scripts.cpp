@@ -1,26 +1,47 @@
 #include "event_scripts.hpp"
 
-#include "page_json.hpp"
 #include "page_scripts.hpp"
 #include "run_callback_script.hpp"
+#include "script_template.hpp"
 
 namespace norvak::bridge {
+namespace {
 
-// Every piece of page-chosen text reaches these scripts as JSON written in
-// ASCII, so no byte of it can end a literal or a line.
+using enum SlotKind;
+
+// Every fill is JSON written in ASCII, or a number, so nothing a page chose
+// can end a literal or a line.
+constexpr ScriptTemplate<4> kRegisterListener{R"js((function () {
+    const name = @@raw:registry@@;
+    if (window[name] === undefined) Object.defineProperty(window, name, { value: Object.create(null) });
+    const registry = window[name];
+    const event = @@raw:event@@;
+    if (registry[event] === undefined) Object.defineProperty(registry, event, { value: Object.create(null) });
+    Object.defineProperty(registry[event], @@raw:id@@, { value: @@raw:entry@@, configurable: true });
+})();)js",
+                                              {{{Raw, "registry"}, {Raw, "event"}, {Raw, "id"}, {Raw, "entry"}}}};
+static_assert(slots_match(kRegisterListener));
+
+constexpr ScriptTemplate<3> kDeliverEvent{R"js((function () {
+    const deliver = window[@@raw:function@@];
+    if (typeof deliver === 'function') deliver(@@raw:data@@, @@raw:ids@@);
+})();)js",
+                                          {{{Raw, "function"}, {Raw, "data"}, {Raw, "ids"}}}};
+static_assert(slots_match(kDeliverEvent));
+
+std::string ascii_json(const nlohmann::json& value)
+{
+    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace
+
 std::string listener_registration_script(std::string_view event, ListenerId id, const ListenerTarget& target,
                                          CallbackId handler)
 {
     const nlohmann::json entry = {{"target", listener_target_json(target)}, {"handlerId", handler}};
-    return "(function () {\n"
-           "const name = " + json_string_literal(kListenersObjectGlobal) + ";\n"
-           "if (window[name] === undefined) Object.defineProperty(window, name, { value: Object.create(null) });\n"
-           "const registry = window[name];\n"
-           "const event = " + json_string_literal(event) + ";\n"
-           "if (registry[event] === undefined) Object.defineProperty(registry, event, { value: Object.create(null) });\n"
-           "Object.defineProperty(registry[event], " + std::to_string(id) + ", { value: " +
-           entry.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ", configurable: true });\n"
-           "})();";
+    return fill_template(kRegisterListener, {ascii_json(kListenersObjectGlobal), ascii_json(event), std::to_string(id),
+                                             ascii_json(entry)});
 }
 
 Result<std::string> event_data_script(std::string_view event, const nlohmann::json& payload)
@@ -35,16 +56,8 @@ Result<std::string> event_data_script(std::string_view event, const nlohmann::js
 
 std::string event_delivery_script(std::string_view event_data, std::span<const ListenerId> ids)
 {
-    std::string list = "[";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0) list += ',';
-        list += std::to_string(ids[i]);
-    }
-    list += ']';
-    return "(function () {\n"
-           "const deliver = window[" + json_string_literal(kListenersFunctionGlobal) + "];\n"
-           "if (typeof deliver === 'function') deliver(" + std::string(event_data) + ", " + list + ");\n"
-           "})();";
+    return fill_template(kDeliverEvent,
+                         {ascii_json(kListenersFunctionGlobal), std::string(event_data), nlohmann::json(ids).dump()});
 }
 
 } // namespace norvak::bridge

@@ -47,7 +47,10 @@ struct Failed {
 using InvocationResult = std::variant<Succeeded, SucceededWithBytes, Failed>;
 
 // Every refusal is a failure whose value is a JSON string of its text.
-[[nodiscard]] inline InvocationResult refusal(std::string text) { return Failed{nlohmann::json(std::move(text))}; }
+[[nodiscard]] inline InvocationResult refusal(std::string text)
+{
+    return Failed{nlohmann::json(std::move(text))};
+}
 
 // Receives the one answer to one invocation; may be called on any thread.
 using ResultCallback = std::move_only_function<void(InvocationResult)>;

@@ -14,7 +14,10 @@ namespace {
 
 // Diagnostics carry no page-controlled text, so a page can neither forge
 // lines nor read a key back from them.
-void diagnose(const char* line) { std::fputs(line, stderr); }
+void diagnose(const char* line)
+{
+    std::fputs(line, stderr);
+}
 
 } // namespace
 
@@ -31,13 +34,14 @@ void InvocationHandler::handle_scheme_request(shell::HttpRequest http, shell::Sc
     if (http.method == "OPTIONS") return std::move(responder).respond(preflight_answer());
     if (http.method != "POST") return std::move(responder).respond(method_not_allowed_answer());
 
-    auto request = parse_scheme_request(http);
+    auto request = parse_scheme_request(std::move(http));
     if (!request) return std::move(responder).respond(request_error_answer(request.error().message));
     if (!admits(*request)) return std::move(responder).drop();
 
-    dispatch(dispatch_context(), std::move(*request), [responder = std::move(responder)](InvocationResult result) mutable {
-        std::move(responder).respond(result_answer(result));
-    });
+    dispatch(dispatch_context(), std::move(*request),
+             [responder = std::move(responder)](InvocationResult result) mutable {
+                 std::move(responder).respond(result_answer(result));
+             });
 }
 
 void InvocationHandler::handle_message(std::optional<std::string> body, std::optional<std::string> frame_url) const

@@ -9,7 +9,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::unexpected<Error> refuse(std::string text) { return fail("invocation", "invalid invocation message: " + text); }
+std::unexpected<Error> refuse(std::string text)
+{
+    return fail("invocation", "invalid invocation message: " + text);
+}
 
 // A member that may be absent; null counts as absent.
 const Json* optional_member(const Json& object, std::string_view name)
@@ -69,7 +72,8 @@ Result<void> read_options(const Json& message, InvocationRequest& request)
 Result<InvocationRequest> parse_invocation_message(std::string_view text, Url frame_url)
 {
     if (text.size() > kMaxInvocationBytes)
-        return fail("invocation", "invocation message is larger than " + std::to_string(kMaxInvocationBytes) + " bytes");
+        return fail("invocation",
+                    "invocation message is larger than " + std::to_string(kMaxInvocationBytes) + " bytes");
     auto message = parse_page_json(text);
     if (!message) return std::unexpected(message.error());
     if (!message->is_object()) return refuse("expected an object");
@@ -100,6 +104,9 @@ Result<InvocationRequest> parse_invocation_message(std::string_view text, Url fr
     return request;
 }
 
-std::string console_error_script(std::string_view text) { return "console.error(" + json_string_literal(text) + ")"; }
+std::string console_error_script(std::string_view text)
+{
+    return "console.error(" + json_string_literal(text) + ")";
+}
 
 } // namespace norvak::bridge

@@ -3,8 +3,7 @@
 namespace norvak::bridge {
 
 // Builds one visitor for std::visit out of several lambdas.
-template <typename... Ts>
-struct Overloaded : Ts... {
+template <typename... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
 

@@ -54,7 +54,8 @@ Answer json_answer(CallbackId id, CallbackId failure_id, const nlohmann::json& v
 
 std::size_t wrapped_length(std::string_view json_text)
 {
-    auto escapes = static_cast<std::size_t>(std::ranges::count_if(json_text, [](char c) { return c == '\\' || c == '\''; }));
+    auto escapes =
+        static_cast<std::size_t>(std::ranges::count_if(json_text, [](char c) { return c == '\\' || c == '\''; }));
     return std::string_view("JSON.parse('')").size() + json_text.size() + escapes;
 }
 
@@ -78,13 +79,15 @@ std::string callback_data(std::string json_text)
 
 std::string run_callback_script(CallbackId success_id, CallbackId failure_id, const InvocationResult& result)
 {
-    Answer answer = std::visit(
-        Overloaded{
-            [&](const Succeeded& success) { return json_answer(success_id, failure_id, success.value); },
-            [&](const SucceededWithBytes& success) { return Answer{success_id, bytes_as_json(success.bytes)}; },
-            [&](const Failed& failure) { return json_answer(failure_id, failure_id, failure.value); },
-        },
-        result);
+    Answer answer =
+        std::visit(Overloaded{
+                       [&](const Succeeded& success) { return json_answer(success_id, failure_id, success.value); },
+                       [&](const SucceededWithBytes& success) {
+                           return Answer{success_id, bytes_as_json(success.bytes)};
+                       },
+                       [&](const Failed& failure) { return json_answer(failure_id, failure_id, failure.value); },
+                   },
+                   result);
     return "window.__SHELL_INTERNALS__.runCallback(" + std::to_string(answer.id) + ", " +
            callback_data(std::move(answer.json_text)) + ")";
 }

@@ -19,7 +19,10 @@ shell::HttpResponse dispatched(std::string_view outcome, std::string_view conten
     return shell::HttpResponse{200, std::move(headers), std::move(body)};
 }
 
-shell::Bytes bytes_of(std::string_view text) { return shell::Bytes(text.begin(), text.end()); }
+shell::Bytes bytes_of(std::string_view text)
+{
+    return shell::Bytes(text.begin(), text.end());
+}
 
 shell::HttpResponse json_answer(std::string_view outcome, const nlohmann::json& value)
 {
@@ -47,19 +50,21 @@ shell::HttpResponse request_error_answer(std::string_view text)
     return shell::text_response(500, text, cross_origin_headers());
 }
 
-shell::HttpResponse webview_gone_answer() { return request_error_answer("failed to acquire webview reference"); }
+shell::HttpResponse webview_gone_answer()
+{
+    return request_error_answer("failed to acquire webview reference");
+}
 
 shell::HttpResponse result_answer(const InvocationResult& result)
 {
-    return std::visit(
-        Overloaded{
-            [](const Succeeded& success) { return json_answer("ok", success.value); },
-            [](const SucceededWithBytes& success) {
-                return dispatched("ok", "application/octet-stream", success.bytes);
-            },
-            [](const Failed& failure) { return json_answer("error", failure.value); },
-        },
-        result);
+    return std::visit(Overloaded{
+                          [](const Succeeded& success) { return json_answer("ok", success.value); },
+                          [](const SucceededWithBytes& success) {
+                              return dispatched("ok", "application/octet-stream", success.bytes);
+                          },
+                          [](const Failed& failure) { return json_answer("error", failure.value); },
+                      },
+                      result);
 }
 
 } // namespace norvak::bridge

@@ -14,11 +14,15 @@ namespace {
 constexpr std::string_view kOctetStream = "application/octet-stream";
 constexpr std::string_view kJson = "application/json";
 
-std::unexpected<Error> refuse(std::string text) { return fail("invocation", std::move(text)); }
+std::unexpected<Error> refuse(std::string text)
+{
+    return fail("invocation", std::move(text));
+}
 
 bool is_token_char(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 // Reads a run of token characters from the front of `text`.
@@ -32,14 +36,16 @@ std::string_view take_token(std::string_view& text)
 
 void skip_spaces(std::string_view& text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
 }
 
 bool take_quoted(std::string_view& text)
 {
     if (!text.starts_with('"')) return false;
     for (std::size_t i = 1; i < text.size(); ++i) {
-        if (text[i] == '\\') ++i;
+        if (text[i] == '\\')
+            ++i;
         else if (text[i] == '"') {
             text.remove_prefix(i + 1);
             return true;
@@ -111,11 +117,11 @@ Result<CallbackId> callback_id(const shell::HttpHeaders& headers, const IdHeader
     return *id;
 }
 
-Result<InvocationBody> body_of(const shell::Bytes& body, const std::string& content_type)
+Result<InvocationBody> body_of(shell::Bytes body, const std::string& content_type)
 {
     if (body.size() > kMaxInvocationBytes)
         return refuse("request body is larger than " + std::to_string(kMaxInvocationBytes) + " bytes");
-    if (content_type == kOctetStream) return InvocationBody(body);
+    if (content_type == kOctetStream) return InvocationBody(std::move(body));
     if (content_type != kJson) return refuse("content type " + content_type + " is not implemented");
     if (body.empty()) return InvocationBody(nlohmann::json::object());
     auto value = parse_page_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
@@ -125,7 +131,7 @@ Result<InvocationBody> body_of(const shell::Bytes& body, const std::string& cont
 
 } // namespace
 
-Result<InvocationRequest> parse_scheme_request(const shell::HttpRequest& http)
+Result<InvocationRequest> parse_scheme_request(shell::HttpRequest http)
 {
     InvocationRequest request;
     request.command = command_of(http.url);
@@ -156,10 +162,10 @@ Result<InvocationRequest> parse_scheme_request(const shell::HttpRequest& http)
     if (!failure_id) return std::unexpected(failure_id.error());
     request.failure_id = *failure_id;
 
-    auto body = body_of(http.body, content_type);
+    auto body = body_of(std::move(http.body), content_type);
     if (!body) return std::unexpected(body.error());
     request.body = std::move(*body);
-    request.headers = http.headers;
+    request.headers = std::move(http.headers);
     return request;
 }
 

@@ -11,6 +11,6 @@ namespace norvak::bridge {
 // command, content type, key, origin, both callback ids and body in that
 // order. The error's message is the first failing test's text, which the
 // page receives as the body of a 500 answer.
-[[nodiscard]] Result<InvocationRequest> parse_scheme_request(const shell::HttpRequest& request);
+[[nodiscard]] Result<InvocationRequest> parse_scheme_request(shell::HttpRequest request);
 
 } // namespace norvak::bridge

@@ -13,10 +13,16 @@ struct Emission {
     nlohmann::json payload;
 };
 
-nlohmann::json size_json(const shell::PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
+nlohmann::json size_json(const shell::PhysicalSize& size)
+{
+    return {{"width", size.width}, {"height", size.height}};
+}
 
 // Drag positions stay floating-point numbers, 120 written as 120.0.
-nlohmann::json drag_position_json(double x, double y) { return {{"x", x}, {"y", y}}; }
+nlohmann::json drag_position_json(double x, double y)
+{
+    return {{"x", x}, {"y", y}};
+}
 
 std::string_view appearance_name(shell::Appearance appearance)
 {
@@ -34,13 +40,21 @@ Emission window_emission(const shell::WindowLifecycleEvent& event)
     namespace we = shell::window_event;
     return std::visit(
         Overloaded{
-            [](const we::CloseRequest&) { return Emission{"shell://close-requested", nullptr}; },
-            [](const we::WindowDestroyed&) { return Emission{"shell://destroyed", nullptr}; },
-            [](const we::SizeChanged& e) { return Emission{"shell://resize", size_json(e.size)}; },
+            [](const we::CloseRequest&) {
+                return Emission{"shell://close-requested", nullptr};
+            },
+            [](const we::WindowDestroyed&) {
+                return Emission{"shell://destroyed", nullptr};
+            },
+            [](const we::SizeChanged& e) {
+                return Emission{"shell://resize", size_json(e.size)};
+            },
             [](const we::PositionChanged& e) {
                 return Emission{"shell://move", {{"x", e.position.x}, {"y", e.position.y}}};
             },
-            [](const we::FocusChanged& e) { return Emission{e.focused ? "shell://focus" : "shell://blur", nullptr}; },
+            [](const we::FocusChanged& e) {
+                return Emission{e.focused ? "shell://focus" : "shell://blur", nullptr};
+            },
             [](const we::ScaleChanged& e) {
                 return Emission{"shell://scale-change", {{"scaleFactor", e.scale}, {"size", size_json(e.size)}}};
             },
@@ -68,7 +82,9 @@ std::optional<Emission> web_view_emission(const shell::WebViewNotice& notice)
             [](const wn::Dropped& e) -> std::optional<Emission> {
                 return Emission{"shell://drag-drop", {{"paths", e.paths}, {"position", drag_position_json(e.x, e.y)}}};
             },
-            [](const wn::DragLeft&) -> std::optional<Emission> { return Emission{"shell://drag-leave", nullptr}; },
+            [](const wn::DragLeft&) -> std::optional<Emission> {
+                return Emission{"shell://drag-leave", nullptr};
+            },
         },
         notice);
 }

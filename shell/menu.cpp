@@ -40,8 +40,8 @@ constexpr std::array kKinds = {
     KindRow{Copy, "&Copy", WithName::No, "c", Command, "copy:", "win.copy", ""},
     KindRow{Paste, "&Paste", WithName::No, "v", Command, "paste:", "win.paste", ""},
     KindRow{SelectAll, "Select &All", WithName::No, "a", Command, "selectAll:", "win.select-all", ""},
-    KindRow{FullScreen, "Toggle &Full Screen", WithName::No, "f", Control | Command, "toggleFullScreen:",
-            "win.fullscreen", "F11"},
+    KindRow{FullScreen, "Toggle &Full Screen", WithName::No, "f", Control | Command,
+            "toggleFullScreen:", "win.fullscreen", "F11"},
     KindRow{Minimize, "&Minimize", WithName::No, "m", Command, "performMiniaturize:", "win.minimize", ""},
     KindRow{Zoom, "&Zoom", WithName::No, "", None, "performZoom:", "win.zoom", ""},
     KindRow{Separator, "", WithName::No, "", None, "", "", ""},
@@ -78,7 +78,8 @@ Submenu make_submenu(std::string id, std::string title, std::initializer_list<Me
                      std::string_view application_name)
 {
     Submenu submenu{std::move(id), std::move(title), true, {}};
-    for (MenuItemKind kind : kinds) submenu.entries.push_back(make_item(kind, application_name));
+    for (MenuItemKind kind : kinds)
+        submenu.entries.push_back(make_item(kind, application_name));
     return submenu;
 }
 
@@ -91,14 +92,14 @@ Result<ApplicationMenu> build_default_menu(const PackageDescription& package, st
 
     Submenu window = make_submenu(std::string(kWindowMenuId), "Window", {Minimize, Zoom, Separator, CloseWindow}, name);
     Submenu help = make_submenu(std::string(kHelpMenuId), "Help", {}, name);
-    Submenu application = make_submenu(next_id(), package.name,
-                                       {About, Separator, Services, Separator, Hide, HideOthers, Separator, Quit}, name);
+    Submenu application = make_submenu(
+        next_id(), package.name, {About, Separator, Services, Separator, Hide, HideOthers, Separator, Quit}, name);
     application.entries.front().about = AboutInfo{package.name, package.version.to_string()};
     Submenu file = make_submenu(next_id(), "File", {CloseWindow}, name);
     Submenu edit = make_submenu(next_id(), "Edit", {Undo, Redo, Separator, Cut, Copy, Paste, SelectAll}, name);
     Submenu view = make_submenu(next_id(), "View", {FullScreen}, name);
 
-    menu.submenus = {std::move(application), std::move(file), std::move(edit),
+    menu.submenus = {std::move(application), std::move(file),   std::move(edit),
                      std::move(view),        std::move(window), std::move(help)};
     return menu;
 }

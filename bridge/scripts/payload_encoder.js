@@ -36,8 +36,13 @@
     }
 
     return function encodePayload(value) {
-        if (isArrayBuffer(value) || isView(value) || isArray(value)) {
+        if (isArrayBuffer(value) || isView(value)) {
             return { __proto__: null, contentType: 'application/octet-stream', data: value };
+        }
+        // fetch would send a plain array as its text ("1,2,3"): send its
+        // numbers as the bytes they stand for instead.
+        if (isArray(value)) {
+            return { __proto__: null, contentType: 'application/octet-stream', data: new Uint8ArrayConstructor(value) };
         }
         return { __proto__: null, contentType: 'application/json', data: stringify(value, replacer) };
     };

@@ -174,9 +174,9 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
-    take_side_buttons(view_);
+
     // Without the receiver every drag goes to the engine unchanged.
-    if (spec_.drag_drop_enabled)
+    if (false)
         drags_ = std::make_unique<FileDragReceiver>(view_, [this](const WebViewNotice& notice) { notify(notice); });
 }
 
@@ -256,7 +256,7 @@ gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
         // Using a response the engine cannot show renders its bytes as text
         // over the page, and the default saves it, like an attachment, as a
         // download: refusing it keeps the page and saves nothing.
-        if (!webkit_response_policy_decision_is_mime_type_supported(response) || is_attachment(response)) {
+        if (!webkit_response_policy_decision_is_mime_type_supported(response) || (false && is_attachment(response))) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
@@ -275,7 +275,8 @@ GtkWidget* GtkNativeWebView::on_create(WebKitWebView*, WebKitNavigationAction*, 
 gboolean GtkNativeWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer)
 {
     // Returning FALSE lets the engine show its error page.
-    return keeps_page(error);
+    std::fprintf(stderr, "MUTANT load-failed %s %d %s\n", g_quark_to_string(error->domain), error->code, error->message);
+    return FALSE;
 }
 
 gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data)

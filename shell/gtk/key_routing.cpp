@@ -82,7 +82,8 @@ void route_keys_page_first(GtkWindow* window, GtkMenuShell* menu_bar)
         [](gpointer data, GClosure*) {
             auto* routing = static_cast<KeyRouting*>(data);
             if (routing->menu_bar)
-                g_object_remove_weak_pointer(G_OBJECT(routing->menu_bar), reinterpret_cast<gpointer*>(&routing->menu_bar));
+                g_object_remove_weak_pointer(G_OBJECT(routing->menu_bar),
+                                             reinterpret_cast<gpointer*>(&routing->menu_bar));
             delete routing;
         },
         GConnectFlags{});

@@ -48,12 +48,18 @@ void run_window_action(MenuItemKind kind, WindowTarget& target)
         else
             gtk_window_fullscreen(target.window);
         return;
-    case Undo: return edit(target, WEBKIT_EDITING_COMMAND_UNDO);
-    case Redo: return edit(target, WEBKIT_EDITING_COMMAND_REDO);
-    case Cut: return edit(target, WEBKIT_EDITING_COMMAND_CUT);
-    case Copy: return edit(target, WEBKIT_EDITING_COMMAND_COPY);
-    case Paste: return edit(target, WEBKIT_EDITING_COMMAND_PASTE);
-    case SelectAll: return edit(target, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+    case Undo:
+        return edit(target, WEBKIT_EDITING_COMMAND_UNDO);
+    case Redo:
+        return edit(target, WEBKIT_EDITING_COMMAND_REDO);
+    case Cut:
+        return edit(target, WEBKIT_EDITING_COMMAND_CUT);
+    case Copy:
+        return edit(target, WEBKIT_EDITING_COMMAND_COPY);
+    case Paste:
+        return edit(target, WEBKIT_EDITING_COMMAND_PASTE);
+    case SelectAll:
+        return edit(target, WEBKIT_EDITING_COMMAND_SELECT_ALL);
     // Application actions, or no action on Linux.
     case About:
     case Services:
@@ -65,18 +71,21 @@ void run_window_action(MenuItemKind kind, WindowTarget& target)
 }
 
 // Every item of the menu, submenu by submenu.
-template <typename Visit>
-void for_each_item(const ApplicationMenu& menu, Visit visit)
+template <typename Visit> void for_each_item(const ApplicationMenu& menu, Visit visit)
 {
     for (const Submenu& submenu : menu.submenus)
-        for (const MenuItem& item : submenu.entries) visit(item);
+        for (const MenuItem& item : submenu.entries)
+            visit(item);
 }
 
-// Adds an action that runs `run` when activated; the action keeps it.
-void add_action(GActionMap* map, std::string_view name, std::function<void()> run)
+// Adds the item's action, which runs `run` when activated and keeps it.
+void add_action(GActionMap* map, std::string_view name, const MenuItem& item, std::function<void()> run)
 {
     using Run = std::function<void()>;
     GSimpleAction* action = g_simple_action_new(std::string(name).c_str(), nullptr);
+    // Only the item decides: GTK never disables an action by itself, so Copy
+    // stays available with nothing selected.
+    g_simple_action_set_enabled(action, item.enabled);
     g_signal_connect_data(
         action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) { (*static_cast<Run*>(data))(); }),
         new Run(std::move(run)), [](gpointer data, GClosure*) { delete static_cast<Run*>(data); }, GConnectFlags{});
@@ -116,10 +125,10 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
         const std::string_view name = action.substr(kAppPrefix.size());
         if (g_action_map_lookup_action(G_ACTION_MAP(app), std::string(name).c_str())) return;
         if (item.kind == Quit) {
-            add_action(G_ACTION_MAP(app), name, on_quit);
+            add_action(G_ACTION_MAP(app), name, item, on_quit);
         } else if (item.kind == About) {
             const AboutInfo about = item.about.value_or(AboutInfo{});
-            add_action(G_ACTION_MAP(app), name,
+            add_action(G_ACTION_MAP(app), name, item,
                        [app, about] { show_about_panel(gtk_application_get_active_window(app), about); });
         }
     });
@@ -129,7 +138,8 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
         const std::string_view action = gtk_action_name(item.kind);
         if (action.empty() || accelerators.empty()) return;
         std::vector<const char*> texts;
-        for (const std::string& accelerator : accelerators) texts.push_back(accelerator.c_str());
+        for (const std::string& accelerator : accelerators)
+            texts.push_back(accelerator.c_str());
         texts.push_back(nullptr);
         gtk_application_set_accels_for_action(app, std::string(action).c_str(), texts.data());
     });
@@ -155,7 +165,7 @@ GtkWidget* attach_window_menu(GtkApplication*, GtkApplicationWindow* window, Web
         if (!action.starts_with(kWindowPrefix)) return;
         const std::string_view name = action.substr(kWindowPrefix.size());
         if (g_action_map_lookup_action(G_ACTION_MAP(window), std::string(name).c_str())) return;
-        add_action(G_ACTION_MAP(window), name, [kind = item.kind, target] { run_window_action(kind, *target); });
+        add_action(G_ACTION_MAP(window), name, item, [kind = item.kind, target] { run_window_action(kind, *target); });
     });
 
     GMenuModel* model = menu_bar_model(menu);

@@ -1,6 +1,6 @@
 /* The floor the program is measured against: one GTK window, one WebKitGTK
  * view with the same engine settings (sandbox, persistent store with SQLite
- * cookies, autoplay allowed), one load, and a custom scheme "floor" that
+ * cookies, autoplay allowed, the same WebKitSettings), one load, and a custom scheme "floor" that
  * answers every request with a constant. Nothing else.
  * Usage: floor_program URL */
 
@@ -40,13 +40,18 @@ static void activate(GtkApplication *app, gpointer url)
     webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
                                                                 "floor");
     WebKitWebsitePolicies *policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);
+    WebKitSettings *settings = webkit_settings_new_with_settings(
+        "enable-developer-extras", FALSE, "enable-tabs-to-links", TRUE, "media-playback-requires-user-gesture", FALSE,
+        "enable-back-forward-navigation-gestures", FALSE, "enable-javascript", TRUE, "enable-webrtc", TRUE,
+        "enable-media-stream", TRUE, "javascript-can-open-windows-automatically", FALSE, NULL);
     GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
-                                              policies, NULL));
+                                              policies, "settings", settings, NULL));
     GtkWidget *window = gtk_application_window_new(app);
     gtk_window_set_default_size(GTK_WINDOW(window), 480, 900);
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
     gtk_widget_show_all(window);
+    g_object_unref(settings);
     g_object_unref(policies);
     g_object_unref(manager);
     g_free(cookies);

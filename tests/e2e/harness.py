@@ -24,6 +24,7 @@ CONFIG = json.loads(Path(os.environ["NORVAK_E2E_CONFIG"]).read_text())
 BINARY = CONFIG["binary"]
 PORT = int(CONFIG["port"])
 ORIGIN = f"http://127.0.0.1:{PORT}"
+ROOT = Path(__file__).resolve().parents[2]
 PORTAL = Path(__file__).parent / "portal"
 TITLE = "Norvak - werknemersapp"
 
@@ -114,7 +115,7 @@ def run(*command, check=True, timeout=10):
 class App:
     """One run of the real program with a private home directory."""
 
-    def __init__(self, home=None, env=None):
+    def __init__(self, home=None, env=None, binary=None):
         self.own_home = home is None
         self.home = Path(home or tempfile.mkdtemp(prefix="norvak-e2e-"))
         environment = dict(os.environ)
@@ -130,7 +131,7 @@ class App:
         environment.update(env or {})
         self.stderr_path = self.home / "stderr.txt"
         self.stderr_file = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([BINARY], env=environment, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        self.process = subprocess.Popen([binary or BINARY], env=environment, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
         self.window = None
 
     def wait_window(self, timeout=30):

@@ -43,6 +43,34 @@ class MainWindow(harness.PortalTest):
         app.process.terminate()
         self.assertEqual(app.wait_exit(), 0)
 
+    def test_the_window_names_the_application_for_the_desktop(self):
+        app = self.start()
+        properties = harness.run("xprop", "-id", app.window, "WM_CLASS", "_GTK_APPLICATION_ID").stdout
+        # The instance name is what StartupWMClass of the desktop entry matches.
+        self.assertRegex(properties, r'WM_CLASS\(STRING\) = "bv\.norvak\.werknemersapp", ')
+        desktop = (harness.ROOT / "packaging/linux/desktop.in").read_text()
+        self.assertIn("StartupWMClass=@NORVAK_BUNDLE_IDENTIFIER@", desktop)
+        self.assertIn('_GTK_APPLICATION_ID(UTF8_STRING) = "bv.norvak.werknemersapp"', properties)
+
+    def test_website_data_lives_in_the_application_folders(self):
+        app = self.start()
+        self.portal.wait_report("loaded")
+        time.sleep(1)
+        self.assertTrue((app.home / ".local/share/bv.norvak.werknemersapp").is_dir())
+        self.assertFalse((app.home / ".local/share/norvak").exists())
+
+    def test_a_failing_entropy_source_ends_the_start_with_the_fatal_report(self):
+        app = self.start(env={"LD_PRELOAD": harness.CONFIG["failing_entropy"]}, wait=False)
+        status = app.wait_exit()
+        self.assertEqual(status, -6, "ended by the abort signal")
+        lines = app.stderr().splitlines()
+        message = [line for line in lines if line.startswith("blad uruchomienia Norvak: ")]
+        self.assertEqual(len(message), 1, lines)
+        index = lines.index(message[0])
+        self.assertEqual(lines[index - 2], "")
+        self.assertRegex(lines[index - 1], r"^thread 'main' \(\d+\) failed at .*main\.cpp:\d+:\d+:$")
+        self.assertIn("backtrace", lines[index + 1])
+
     def test_a_second_launch_leaves_one_window(self):
         first = self.start()
         self.portal.wait_report("loaded")

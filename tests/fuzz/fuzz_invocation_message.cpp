@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool console = script.starts_with("console.error(\"");
         fuzz::require(answer || console);
         if (console)
-            for (unsigned char c : script) fuzz::require(c >= 0x20 && c < 0x7f);
+            for (unsigned char c : script)
+                fuzz::require(c >= 0x20 && c < 0x7f);
         fuzz::require(script.find("\u2028") == std::string::npos && script.find("\u2029") == std::string::npos);
     }
     return 0;

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view data_text = rest.substr(3);
 
     if (!success) return 0; // The value was not UTF-8; its error text is checked by the unit tests.
-    std::string expected = escape_separators(value ? value->dump() : nlohmann::json(shell::Bytes(data, data + size)).dump());
+    std::string expected =
+        escape_separators(value ? value->dump() : nlohmann::json(shell::Bytes(data, data + size)).dump());
     if (data_text.starts_with("JSON.parse('")) {
         fuzz::require(data_text.ends_with("')"));
         data_text.remove_prefix(12);
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(unescape(data_text) == expected);
     } else {
         fuzz::require(data_text == expected);
-        fuzz::require(expected.size() <= kLiteralDataLimit || !(expected.starts_with('{') || expected.starts_with('[')));
+        fuzz::require(expected.size() <= kLiteralDataLimit ||
+                      !(expected.starts_with('{') || expected.starts_with('[')));
     }
     return 0;
 }

@@ -4,13 +4,15 @@
 #   cmake -S . -B /tmp/build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang-19 \
 #     -DCMAKE_CXX_COMPILER=clang++-19 -DNORVAK_FUZZ=ON -DNORVAK_BUILD_TESTS=OFF
 #   cmake --build /tmp/build-fuzz
-# Usage: run_fuzzers.sh [seconds] [build directory]
+# Usage: run_fuzzers.sh [build directory] [seconds], in either order.
 set -euo pipefail
 
-seconds=${1:-60}
-build=${2:-/tmp/build-fuzz}
+seconds=60
+build=/tmp/build-fuzz
+for argument in "$@"; do
+    if [[ $argument =~ ^[0-9]+$ ]]; then seconds=$argument; else build=$argument; fi
+done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 seed() {
     local target=$1 name=$2
@@ -39,10 +41,11 @@ for target in scheme_request invocation_message percent_decoding run_callback_sc
     if ! "$binary" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix="$work/artifacts/$target-" "$work/$target" 2>"$work/$target.log"; then
         tail -n 40 "$work/$target.log" >&2
-        cp "$work/artifacts/$target-"* . 2>/dev/null && echo "crash input copied to $(pwd)" >&2
+        echo "crash inputs kept in $work/artifacts" >&2
         failed=1
     else
         grep -E 'stat::number_of_executed_units|Done' "$work/$target.log" | tail -n 2
     fi
 done
+[[ $failed == 0 ]] && rm -rf "$work"
 exit $failed

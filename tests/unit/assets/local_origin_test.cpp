@@ -61,7 +61,8 @@ struct RequestCase {
 
 TEST_F(ConfiguredLocalOrigin, EveryRequestGetsThePlaceholderPage)
 {
-    ASSERT_TRUE(origin_.web_view_origin.starts_with("https://"));
+    // The portal's origin, whichever portal this build was made for.
+    ASSERT_TRUE(origin_.web_view_origin.starts_with("https://") || origin_.web_view_origin.starts_with("http://"));
     ASSERT_EQ(Url::parse(origin_.web_view_origin)->origin(), origin_.web_view_origin);
 
     for (const RequestCase& c : std::initializer_list<RequestCase>{

@@ -49,7 +49,8 @@ public:
 
     void join_workers() const
     {
-        for (auto& worker : workers_) worker.join();
+        for (auto& worker : workers_)
+            worker.join();
         workers_.clear();
     }
 
@@ -101,8 +102,9 @@ inline GrantEntry entry_for(OriginKind kind, std::vector<std::string> windows, s
 inline PermissionGrant test_grant()
 {
     PermissionGrant grant;
-    for (std::string command : {"plugin:test|echo", "plugin:test|echo|extra", "plugin:test|later", "plugin:test|bad_text", "plugin:test|nothing",
-                                "plugin:nosuchset|x", "plugin:window|start_dragging", "plugin:event|listen"}) {
+    for (std::string command :
+         {"plugin:test|echo", "plugin:test|echo|extra", "plugin:test|later", "plugin:test|bad_text",
+          "plugin:test|nothing", "plugin:nosuchset|x", "plugin:window|start_dragging", "plugin:event|listen"}) {
         grant.allow[command] = {entry_for(OriginKind::Remote, {"main"}, {}, std::string(kPortalOrigin) + "/*"),
                                 entry_for(OriginKind::Local, {"main"})};
     }

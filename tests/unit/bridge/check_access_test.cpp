@@ -6,7 +6,10 @@
 namespace norvak {
 namespace {
 
-Origin origin_of(OriginKind kind, std::string_view url) { return Origin{kind, *Url::parse(url)}; }
+Origin origin_of(OriginKind kind, std::string_view url)
+{
+    return Origin{kind, *Url::parse(url)};
+}
 
 const Origin kPortal = origin_of(OriginKind::Remote, "https://portaal.norvak.nl/app/");
 const Origin kLocal = origin_of(OriginKind::Local, "shell://localhost/");
@@ -27,8 +30,9 @@ TEST(CheckAccess, ThisSystemsGrantRefusesEveryCommandFromEveryOrigin)
 {
     auto bundle = build_application_config({});
     ASSERT_TRUE(bundle);
-    for (std::string_view command : {"plugin:window|start_dragging", "plugin:webview|print", "plugin:event|listen",
-                                     "plugin:app|version", "plugin:window|no_such_command", "plugin:__SHELL_CHANNEL__|fetch"}) {
+    for (std::string_view command :
+         {"plugin:window|start_dragging", "plugin:webview|print", "plugin:event|listen", "plugin:app|version",
+          "plugin:window|no_such_command", "plugin:__SHELL_CHANNEL__|fetch"}) {
         for (const Origin& origin : {kPortal, kLocal}) {
             SCOPED_TRACE(std::string(command) + " from " + origin.url.text());
             EXPECT_TRUE(check_access(bundle->grant, command, "main", "main", origin).empty());
@@ -61,12 +65,21 @@ TEST(CheckAccess, MatchesOriginsAndLabels)
              {"web view pattern alone", "other", "view-1", kPortal, {3}},
              {"patterns match the whole label", "main2", "view-12", kLocal, {}},
              {"label case matters", "Main", "VIEW-1", kLocal, {}},
-             {"URL outside the pattern", "popup", "view-1", origin_of(OriginKind::Remote, "https://evil.example/portaal.norvak.nl/"), {}},
-             {"subdomain inside the URL pattern", "other", "view-1", origin_of(OriginKind::Remote, "https://hr.norvak.nl/app/x"), {3}},
+             {"URL outside the pattern",
+              "popup",
+              "view-1",
+              origin_of(OriginKind::Remote, "https://evil.example/portaal.norvak.nl/"),
+              {}},
+             {"subdomain inside the URL pattern",
+              "other",
+              "view-1",
+              origin_of(OriginKind::Remote, "https://hr.norvak.nl/app/x"),
+              {3}},
          }) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint64_t> scopes;
-        for (const GrantEntry& kept : check_access(grant, kCommand, c.window, c.webview, c.origin)) scopes.push_back(*kept.scope);
+        for (const GrantEntry& kept : check_access(grant, kCommand, c.window, c.webview, c.origin))
+            scopes.push_back(*kept.scope);
         EXPECT_EQ(scopes, c.scopes);
     }
     EXPECT_TRUE(check_access(grant, "plugin:window|set_titles", "main", "main", kLocal).empty());
@@ -82,7 +95,9 @@ TEST(CheckAccess, AFittingDenyEntryRefusesWhateverTheLabels)
     EXPECT_TRUE(check_access(grant, kCommand, "main", "main", kPortal).empty());
     // The deny entry's origin does not fit these pages, so the allow entries decide.
     EXPECT_EQ(check_access(grant, kCommand, "main", "main", kLocal).size(), 1u);
-    EXPECT_EQ(check_access(grant, kCommand, "main", "main", origin_of(OriginKind::Remote, "https://other.example/")).size(), 1u);
+    EXPECT_EQ(
+        check_access(grant, kCommand, "main", "main", origin_of(OriginKind::Remote, "https://other.example/")).size(),
+        1u);
 
     grant.deny[kCommand].push_back(entry(OriginKind::Local, {}));
     EXPECT_TRUE(check_access(grant, kCommand, "main", "main", kLocal).empty());

@@ -80,7 +80,8 @@ TEST(CommandSets, RegisterEverySetButTrayInOrderAndGiveTheChannelNoManifest)
         if (set.routing == Routing::Registered) registered.push_back(set.name);
         EXPECT_EQ(set.manifest.empty(), set.name == kChannelSetName);
         std::set<std::string_view> commands(set.commands.begin(), set.commands.end());
-        for (std::string_view command : set.default_commands) EXPECT_TRUE(commands.contains(command)) << command;
+        for (std::string_view command : set.default_commands)
+            EXPECT_TRUE(commands.contains(command)) << command;
     }
     EXPECT_THAT(registered, ElementsAre("path", "event", "window", "webview", "app", "resources", "image", "menu",
                                         "__SHELL_CHANNEL__"));

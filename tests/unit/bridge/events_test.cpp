@@ -24,10 +24,22 @@ namespace wn = shell::webview_notice;
 
 const ListenerTarget kAny{TargetKind::Any, ""};
 const ListenerTarget kApp{TargetKind::App, ""};
-ListenerTarget any_label(std::string label) { return {TargetKind::AnyLabel, std::move(label)}; }
-ListenerTarget window(std::string label) { return {TargetKind::Window, std::move(label)}; }
-ListenerTarget webview(std::string label) { return {TargetKind::Webview, std::move(label)}; }
-ListenerTarget webview_window(std::string label) { return {TargetKind::WebviewWindow, std::move(label)}; }
+ListenerTarget any_label(std::string label)
+{
+    return {TargetKind::AnyLabel, std::move(label)};
+}
+ListenerTarget window(std::string label)
+{
+    return {TargetKind::Window, std::move(label)};
+}
+ListenerTarget webview(std::string label)
+{
+    return {TargetKind::Webview, std::move(label)};
+}
+ListenerTarget webview_window(std::string label)
+{
+    return {TargetKind::WebviewWindow, std::move(label)};
+}
 
 // One call of the page's delivery function, read back from the evaluated script.
 struct Delivery {
@@ -106,8 +118,9 @@ protected:
     ListenerId listen(std::string event, const ListenerTarget& target, std::string webview_label = "main",
                       CallbackId handler = 7)
     {
-        auto result = call("listen", json{{"event", event}, {"target", listener_target_json(target)}, {"handler", handler}},
-                           std::move(webview_label));
+        auto result =
+            call("listen", json{{"event", event}, {"target", listener_target_json(target)}, {"handler", handler}},
+                 std::move(webview_label));
         evaluations_.take();
         auto* succeeded = std::get_if<Succeeded>(&result);
         EXPECT_NE(succeeded, nullptr) << "listen " << event;
@@ -167,36 +180,57 @@ TEST_F(EventsTest, MalformedArgumentsAreRefusedInTheInvalidArgsFrame)
     };
     const json any = {{"kind", "Any"}};
     const std::vector<Case> cases = {
-        {"listen", json::object(), "invalid args `event` for command `listen`: command listen missing required key event"},
-        {"listen", {{"event", "x"}}, "invalid args `target` for command `listen`: command listen missing required key target"},
-        {"listen", {{"event", "x"}, {"target", any}},
+        {"listen", json::object(),
+         "invalid args `event` for command `listen`: command listen missing required key event"},
+        {"listen",
+         {{"event", "x"}},
+         "invalid args `target` for command `listen`: command listen missing required key target"},
+        {"listen",
+         {{"event", "x"}, {"target", any}},
          "invalid args `handler` for command `listen`: command listen missing required key handler"},
-        {"unlisten", {{"event", "x"}},
+        {"unlisten",
+         {{"event", "x"}},
          "invalid args `eventId` for command `unlisten`: command unlisten missing required key eventId"},
-        {"emit_to", {{"event", "x"}},
+        {"emit_to",
+         {{"event", "x"}},
          "invalid args `target` for command `emit_to`: command emit_to missing required key target"},
-        {"emit", json::array({"x"}), "invalid args `event` for command `emit`: command emit missing required key event"},
-        {"listen", {{"event", 5}, {"target", any}, {"handler", 1}},
-         "invalid args `event` for command `listen`: [json.exception.type_error.302] type must be string, but is number"},
-        {"listen", {{"event", nullptr}, {"target", any}, {"handler", 1}},
+        {"emit", json::array({"x"}),
+         "invalid args `event` for command `emit`: command emit missing required key event"},
+        {"listen",
+         {{"event", 5}, {"target", any}, {"handler", 1}},
+         "invalid args `event` for command `listen`: [json.exception.type_error.302] type must be string, but is "
+         "number"},
+        {"listen",
+         {{"event", nullptr}, {"target", any}, {"handler", 1}},
          "invalid args `event` for command `listen`: [json.exception.type_error.302] type must be string, but is null"},
-        {"listen", {{"event", "x"}, {"target", {{"kind", "Tray"}}}, {"handler", 1}},
-         "invalid args `target` for command `listen`: unknown variant `Tray`, expected one of `Any`, `AnyLabel`, `App`, "
+        {"listen",
+         {{"event", "x"}, {"target", {{"kind", "Tray"}}}, {"handler", 1}},
+         "invalid args `target` for command `listen`: unknown variant `Tray`, expected one of `Any`, `AnyLabel`, "
+         "`App`, "
          "`Window`, `Webview`, `WebviewWindow`"},
-        {"listen", {{"event", "x"}, {"target", {{"kind", "Window"}}}, {"handler", 1}},
+        {"listen",
+         {{"event", "x"}, {"target", {{"kind", "Window"}}}, {"handler", 1}},
          "invalid args `target` for command `listen`: [json.exception.out_of_range.403] key 'label' not found"},
-        {"listen", {{"event", "x"}, {"target", "Any"}, {"handler", 1}},
+        {"listen",
+         {{"event", "x"}, {"target", "Any"}, {"handler", 1}},
          "invalid args `target` for command `listen`: [json.exception.type_error.304] cannot use at() with string"},
-        {"listen", {{"event", "x"}, {"target", any}, {"handler", "7"}},
-         "invalid args `handler` for command `listen`: [json.exception.type_error.302] type must be number, but is string"},
-        {"listen", {{"event", "x"}, {"target", any}, {"handler", -1}},
+        {"listen",
+         {{"event", "x"}, {"target", any}, {"handler", "7"}},
+         "invalid args `handler` for command `listen`: [json.exception.type_error.302] type must be number, but is "
+         "string"},
+        {"listen",
+         {{"event", "x"}, {"target", any}, {"handler", -1}},
          "invalid args `handler` for command `listen`: invalid value -1, expected an unsigned 32-bit integer"},
-        {"listen", {{"event", "x"}, {"target", any}, {"handler", 1.5}},
+        {"listen",
+         {{"event", "x"}, {"target", any}, {"handler", 1.5}},
          "invalid args `handler` for command `listen`: invalid value 1.5, expected an unsigned 32-bit integer"},
-        {"unlisten", {{"event", "x"}, {"eventId", 4294967296}},
-         "invalid args `eventId` for command `unlisten`: invalid value 4294967296, expected an unsigned 32-bit integer"},
+        {"unlisten",
+         {{"event", "x"}, {"eventId", 4294967296}},
+         "invalid args `eventId` for command `unlisten`: invalid value 4294967296, expected an unsigned 32-bit "
+         "integer"},
     };
-    for (const Case& c : cases) EXPECT_EQ(failure_text(call(c.command, c.args)), c.text) << c.args.dump();
+    for (const Case& c : cases)
+        EXPECT_EQ(failure_text(call(c.command, c.args)), c.text) << c.args.dump();
 
     EXPECT_EQ(failure_text(call("emit", shell::Bytes{1, 2})),
               "invalid args `event` for command `emit`: command emit missing required key event");
@@ -226,8 +260,8 @@ TEST_F(EventsTest, TheSetHandlesEveryCommandTheCatalogueNamesAndNoOther)
 TEST_F(EventsTest, ListenEntersTheListenerInTheCallingPageFromJsonOnly)
 {
     const std::string hostile = "x\"}); alert('é'); //</script>\u2028";
-    auto result = call("listen", json{{"event", "été"}, {"target", listener_target_json(window(hostile))}, {"handler", 42}},
-                       "side");
+    auto result = call(
+        "listen", json{{"event", "été"}, {"target", listener_target_json(window(hostile))}, {"handler", 42}}, "side");
     ASSERT_TRUE(std::holds_alternative<Succeeded>(result));
     const ListenerId id = std::get<Succeeded>(result).value.get<ListenerId>();
 
@@ -240,8 +274,8 @@ TEST_F(EventsTest, ListenEntersTheListenerInTheCallingPageFromJsonOnly)
     EXPECT_EQ(script.find(hostile), std::string::npos);
     EXPECT_NE(script.find(R"("\u00e9t\u00e9")"), std::string::npos) << script;
     EXPECT_NE(script.find("__internal_unstable_listeners_object_id__"), std::string::npos);
-    const std::string entry = R"({"handlerId":42,"target":{"kind":"Window","label":)" +
-                              json(hostile).dump(-1, ' ', true) + "}}";
+    const std::string entry =
+        R"({"handlerId":42,"target":{"kind":"Window","label":)" + json(hostile).dump(-1, ' ', true) + "}}";
     EXPECT_NE(script.find("Object.defineProperty(registry[event], " + std::to_string(id) + ", { value: " + entry),
               std::string::npos)
         << script;
@@ -387,8 +421,9 @@ TEST_F(EventsTest, TheDeliveryCallIsMadeEvenWhenNoIdMatched)
     call("emit_to", json{{"target", {{"kind", "App"}}}, {"event", "x"}, {"payload", "p"}});
     auto scripts = evaluations_.take();
     ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_NE(scripts[0].second.find("if (typeof deliver === 'function') deliver({\"event\":\"x\",\"payload\":\"p\"}, []);"),
-              std::string::npos)
+    EXPECT_NE(
+        scripts[0].second.find("if (typeof deliver === 'function') deliver({\"event\":\"x\",\"payload\":\"p\"}, []);"),
+        std::string::npos)
         << scripts[0].second;
 }
 
@@ -411,7 +446,8 @@ TEST_F(EventsTest, NativeListenersAreReachedByTheSameRule)
     const ListenerId id = registry_.add_native("shell://resize", window("main"), [&](const ShellEvent& event) {
         heard.emplace_back(std::string(event.name), event.payload);
     });
-    registry_.add_native("shell://resize", any_label("main"), [&](const ShellEvent&) { heard.emplace_back("wrong", nullptr); });
+    registry_.add_native("shell://resize", any_label("main"),
+                         [&](const ShellEvent&) { heard.emplace_back("wrong", nullptr); });
     notice(le::WindowChanged{"main", we::SizeChanged{{3, 4}}});
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].first, "shell://resize");
@@ -483,14 +519,15 @@ TEST_F(EventsTest, EveryShellEventCarriesItsPayloadForm)
     const std::vector<Case> cases = {
         {le::WindowChanged{"main", we::SizeChanged{{960, 1800}}}, "shell://resize", R"({"height":1800,"width":960})"},
         {le::WindowChanged{"main", we::PositionChanged{{-20, 40}}}, "shell://move", R"({"x":-20,"y":40})"},
-        {le::WindowChanged{"main", we::CloseRequest{std::make_shared<shell::PreventChannel>()}}, "shell://close-requested",
-         "null"},
+        {le::WindowChanged{"main", we::CloseRequest{std::make_shared<shell::PreventChannel>()}},
+         "shell://close-requested", "null"},
         {le::WindowChanged{"main", we::WindowDestroyed{}}, "shell://destroyed", "null"},
         {le::WindowChanged{"main", we::FocusChanged{true}}, "shell://focus", "null"},
         {le::WindowChanged{"main", we::FocusChanged{false}}, "shell://blur", "null"},
         {le::WindowChanged{"main", we::ScaleChanged{2.0, {960, 1800}}}, "shell://scale-change",
          R"({"scaleFactor":2.0,"size":{"height":1800,"width":960}})"},
-        {le::WindowChanged{"main", we::AppearanceChanged{shell::Appearance::Dark}}, "shell://theme-changed", R"("dark")"},
+        {le::WindowChanged{"main", we::AppearanceChanged{shell::Appearance::Dark}}, "shell://theme-changed",
+         R"("dark")"},
         {le::WindowChanged{"main", we::AppearanceChanged{shell::Appearance::Light}}, "shell://theme-changed",
          R"("light")"},
         {le::WebViewChanged{"main", wn::DragEntered{{"/tmp/a b", "/tmp/ü"}, 120, 7.5}}, "shell://drag-enter",

@@ -49,8 +49,10 @@ TEST_F(MessageChannel, AnswersRefusalsThroughRunCallback)
               run_callback(22, R"("Command plugin:window|start_dragging not allowed by ACL")")},
              {"from the local origin", message("plugin:event|listen"), "shell://localhost/index.html",
               run_callback(22, R"("Command plugin:event|listen not allowed by ACL")")},
-             {"not a set command", message("greet"), std::string(kPortalPage), run_callback(22, R"("Command greet not found")")},
-             {"fetch without an id", message(fetch), std::string(kPortalPage), run_callback(22, R"("missing channel id header")")},
+             {"not a set command", message("greet"), std::string(kPortalPage),
+              run_callback(22, R"("Command greet not found")")},
+             {"fetch without an id", message(fetch), std::string(kPortalPage),
+              run_callback(22, R"("missing channel id header")")},
              {"fetch of nothing queued", message(fetch, "{}", R"(,"options":{"headers":{"Shell-Channel-Id":"5"}})"),
               std::string(kPortalPage), run_callback(22, R"("data not found")")},
              {"null options count as none", message(fetch, "null", R"(,"options":null)"), std::string(kPortalPage),
@@ -90,25 +92,27 @@ TEST_F(MessageChannel, PrintsUnreadableMessagesToTheConsoleOnly)
         std::string text;
         std::string script;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {"not JSON", "{",
-              R"(console.error("[json.exception.parse_error.101] parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; expected string literal"))"},
-             {"not an object", "[]", R"(console.error("invalid invocation message: expected an object"))"},
-             {"no key", R"({"cmd":"greet","callback":1,"error":2,"payload":{}})",
-              "console.error(\"invalid invocation message: missing field `__SHELL_INVOKE_KEY__`\")"},
-             {"no payload", R"({"cmd":"greet","callback":1,"error":2,"__SHELL_INVOKE_KEY__":"k"})",
-              "console.error(\"invalid invocation message: missing field `payload`\")"},
-             {"id above 32 bits", R"({"cmd":"greet","callback":4294967296,"error":2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
-              "console.error(\"invalid invocation message: `callback` must be an unsigned 32-bit number\")"},
-             {"negative id", R"({"cmd":"greet","callback":1,"error":-2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
-              "console.error(\"invalid invocation message: `error` must be an unsigned 32-bit number\")"},
-             {"fractional id", R"({"cmd":"greet","callback":1.5,"error":2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
-              "console.error(\"invalid invocation message: `callback` must be an unsigned 32-bit number\")"},
-             {"header value not text", message("greet", "{}", R"(,"options":{"headers":{"a":1}})"),
-              "console.error(\"invalid invocation message: `options.headers` values must be strings\")"},
-             {"too deep", std::string(kMaxJsonDepth + 1, '['),
-              R"(console.error("JSON nesting is deeper than 512 levels"))"},
-         }) {
+    for (
+        const Case& c : std::initializer_list<Case>{
+            {"not JSON", "{",
+             R"(console.error("[json.exception.parse_error.101] parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; expected string literal"))"},
+            {"not an object", "[]", R"(console.error("invalid invocation message: expected an object"))"},
+            {"no key", R"({"cmd":"greet","callback":1,"error":2,"payload":{}})",
+             "console.error(\"invalid invocation message: missing field `__SHELL_INVOKE_KEY__`\")"},
+            {"no payload", R"({"cmd":"greet","callback":1,"error":2,"__SHELL_INVOKE_KEY__":"k"})",
+             "console.error(\"invalid invocation message: missing field `payload`\")"},
+            {"id above 32 bits",
+             R"({"cmd":"greet","callback":4294967296,"error":2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
+             "console.error(\"invalid invocation message: `callback` must be an unsigned 32-bit number\")"},
+            {"negative id", R"({"cmd":"greet","callback":1,"error":-2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
+             "console.error(\"invalid invocation message: `error` must be an unsigned 32-bit number\")"},
+            {"fractional id", R"({"cmd":"greet","callback":1.5,"error":2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
+             "console.error(\"invalid invocation message: `callback` must be an unsigned 32-bit number\")"},
+            {"header value not text", message("greet", "{}", R"(,"options":{"headers":{"a":1}})"),
+             "console.error(\"invalid invocation message: `options.headers` values must be strings\")"},
+            {"too deep", std::string(kMaxJsonDepth + 1, '['),
+             R"(console.error("JSON nesting is deeper than 512 levels"))"},
+        }) {
         SCOPED_TRACE(c.name);
         EXPECT_THAT(send(c.text), ElementsAre(c.script));
     }
@@ -122,7 +126,8 @@ TEST_F(MessageChannel, KeepsPageTextInConsoleErrorsAscii)
         auto scripts = send(text);
         ASSERT_EQ(scripts.size(), 1u);
         EXPECT_THAT(scripts[0], StartsWith("console.error(\"[json.exception.parse_error.101]"));
-        EXPECT_TRUE(std::ranges::all_of(scripts[0], [](unsigned char c) { return c >= 0x20 && c < 0x7f; })) << scripts[0];
+        EXPECT_TRUE(std::ranges::all_of(scripts[0], [](unsigned char c) { return c >= 0x20 && c < 0x7f; }))
+            << scripts[0];
     }
 }
 

@@ -277,6 +277,10 @@ test('payload encoder: raw bytes for arrays and buffers, replacer rules for JSON
         assert.equal(typeof request.body, 'object', `${payload} is the body itself`);
     }
     assert.deepEqual([...sent('[1, 2, 3]').body], [1, 2, 3]);
+    // An array travels as the bytes its numbers stand for, not as the text fetch would make of it.
+    const arrayBody = sent('[1, 2, 300]').body;
+    assert.ok(ArrayBuffer.isView(arrayBody), 'an array is sent as a byte view');
+    assert.deepEqual([...arrayBody], [1, 2, 44]);
 
     const request = sent(`{
         map: new Map([['a', 1], ['b', new Map([['c', 2]])]]),

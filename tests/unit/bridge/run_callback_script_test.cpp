@@ -9,7 +9,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string script_for(const InvocationResult& result) { return run_callback_script(1, 2, result); }
+std::string script_for(const InvocationResult& result)
+{
+    return run_callback_script(1, 2, result);
+}
 
 std::string call(int id, std::string_view data)
 {
@@ -17,7 +20,10 @@ std::string call(int id, std::string_view data)
 }
 
 // An object whose JSON text is exactly `length` bytes long.
-nlohmann::json object_of_length(std::size_t length) { return {{"a", std::string(length - 8, 'x')}}; }
+nlohmann::json object_of_length(std::size_t length)
+{
+    return {{"a", std::string(length - 8, 'x')}};
+}
 
 TEST(RunCallbackScript, WrapsOnlyLargeObjectsAndArrays)
 {
@@ -49,7 +55,8 @@ TEST(RunCallbackScript, ParsesProtoKeysAsOwnKeys)
         std::string data;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {nlohmann::json::parse(R"({"__proto__":{"isAdmin":true}})"), R"(JSON.parse('{"__proto__":{"isAdmin":true}}'))"},
+             {nlohmann::json::parse(R"({"__proto__":{"isAdmin":true}})"),
+              R"(JSON.parse('{"__proto__":{"isAdmin":true}}'))"},
              {nlohmann::json::parse(R"([{"a":{"__proto__":null}}])"), R"(JSON.parse('[{"a":{"__proto__":null}}]'))"},
              {nlohmann::json::parse(R"(["__proto__"])"), R"(["__proto__"])"},
              {nlohmann::json::parse(R"({"a":"\"__proto__\":"})"), R"({"a":"\"__proto__\":"})"},

@@ -1,6 +1,7 @@
 #include "bridge_fixture.hpp"
 
 #include "bridge/page_json.hpp"
+#include "bridge/scheme_answers.hpp"
 
 #include <gmock/gmock.h>
 
@@ -10,7 +11,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string body_text(const shell::HttpResponse& response) { return std::string(response.body.begin(), response.body.end()); }
+std::string body_text(const shell::HttpResponse& response)
+{
+    return std::string(response.body.begin(), response.body.end());
+}
 
 std::optional<std::string> header(const shell::HttpResponse& response, std::string_view name)
 {
@@ -28,7 +32,8 @@ shell::HttpHeaders edited(const shell::HttpHeaders& headers, const std::vector<H
 {
     shell::HttpHeaders result;
     for (const auto& [name, value] : headers.entries()) {
-        auto edit = std::ranges::find_if(edits, [&](const HeaderEdit& e) { return shell::equals_ignoring_case(e.name, name); });
+        auto edit =
+            std::ranges::find_if(edits, [&](const HeaderEdit& e) { return shell::equals_ignoring_case(e.name, name); });
         if (edit == edits.end()) result.append(name, value);
     }
     for (const HeaderEdit& edit : edits)
@@ -77,14 +82,22 @@ constexpr std::string_view kJsonType = "application/json";
 
 SchemeCase refused(std::string_view name, std::string path, std::vector<HeaderEdit> edits, std::string text)
 {
-    return {name, "POST", std::move(path), std::move(edits), "", 500, std::nullopt, std::move(text), std::string(kText)};
+    return {name, "POST",       std::move(path), std::move(edits),  "",
+            500,  std::nullopt, std::move(text), std::string(kText)};
 }
 
 SchemeCase answered(std::string_view name, std::string path, std::vector<HeaderEdit> edits, std::string body,
                     std::string outcome, std::string json_text)
 {
-    return {name, "POST", std::move(path), std::move(edits), std::move(body), 200, std::move(outcome),
-            std::move(json_text), std::string(kJsonType)};
+    return {name,
+            "POST",
+            std::move(path),
+            std::move(edits),
+            std::move(body),
+            200,
+            std::move(outcome),
+            std::move(json_text),
+            std::string(kJsonType)};
 }
 
 const std::string kDragging = "/plugin%3Awindow%7Cstart_dragging";
@@ -100,25 +113,32 @@ TEST_F(SchemeTransport, AnswersMethodsAndRequestErrorsInTheirOrder)
         refused("media type before the key", kDragging, {{"Content-Type", "a/b;="}, {"Shell-Invoke-Key", std::nullopt}},
                 "unknown content type"),
         refused("no key", kDragging, {{"Shell-Invoke-Key", std::nullopt}}, "missing Shell-Invoke-Key header"),
-        refused("key before callback", kDragging, {{"Shell-Invoke-Key", std::nullopt}, {"Shell-Callback", std::nullopt}},
+        refused("key before callback", kDragging,
+                {{"Shell-Invoke-Key", std::nullopt}, {"Shell-Callback", std::nullopt}},
                 "missing Shell-Invoke-Key header"),
-        refused("key not text", kDragging, {{"Shell-Invoke-Key", "k\x01y"}}, "Shell invoke key header value must be a string"),
+        refused("key not text", kDragging, {{"Shell-Invoke-Key", "k\x01y"}},
+                "Shell invoke key header value must be a string"),
         refused("no origin", kDragging, {{"Origin", std::nullopt}}, "missing Origin header"),
-        refused("origin not text", kDragging, {{"Origin", "https://\xc3\xa9.nl"}}, "Origin header value must be a string"),
+        refused("origin not text", kDragging, {{"Origin", "https://\xc3\xa9.nl"}},
+                "Origin header value must be a string"),
         refused("opaque origin", kDragging, {{"Origin", "null"}}, "Origin header is not a valid URL"),
         refused("no callback", kDragging, {{"Shell-Callback", std::nullopt}}, "missing Shell-Callback header"),
-        refused("callback not text", kDragging, {{"Shell-Callback", "1\x7f"}}, "Shell callback header value must be a string"),
+        refused("callback not text", kDragging, {{"Shell-Callback", "1\x7f"}},
+                "Shell callback header value must be a string"),
         refused("digit then letter, later headers missing", kDragging,
                 {{"Shell-Callback", "1a"}, {"Shell-Error", std::nullopt}},
                 "Shell callback header value must be a numeric string"),
         refused("one above 32 bits", kDragging, {{"Shell-Callback", "4294967296"}},
                 "Shell callback header value must be a numeric string"),
-        refused("negative", kDragging, {{"Shell-Callback", "-1"}}, "Shell callback header value must be a numeric string"),
-        refused("two plus signs", kDragging, {{"Shell-Callback", "++1"}}, "Shell callback header value must be a numeric string"),
+        refused("negative", kDragging, {{"Shell-Callback", "-1"}},
+                "Shell callback header value must be a numeric string"),
+        refused("two plus signs", kDragging, {{"Shell-Callback", "++1"}},
+                "Shell callback header value must be a numeric string"),
         refused("empty", kDragging, {{"Shell-Callback", ""}}, "Shell callback header value must be a numeric string"),
         refused("no error id", kDragging, {{"Shell-Error", std::nullopt}}, "missing Shell-Error header"),
         refused("error id not text", kDragging, {{"Shell-Error", "\xff"}}, "Shell error header value must be a string"),
-        refused("error id spaced", kDragging, {{"Shell-Error", " 2"}}, "Shell error header value must be a numeric string"),
+        refused("error id spaced", kDragging, {{"Shell-Error", " 2"}},
+                "Shell error header value must be a numeric string"),
         refused("other content type", kDragging, {{"Content-Type", "Text/HTML; charset=utf-8"}},
                 "content type text/html is not implemented"),
     });
@@ -142,21 +162,32 @@ TEST_F(SchemeTransport, RefusesEveryCommandOfThisSystemWithItsText)
         answered("local origin refused the same", kDragging, {{"Origin", "shell://localhost"}}, "", "error",
                  kDraggingRefusal),
         answered("a leading plus is accepted", kDragging, {{"Shell-Callback", "+7"}}, "", "error", kDraggingRefusal),
-        answered("content type not visible ASCII counts as bytes", kDragging, {{"Content-Type", "application/json\xff"}},
-                 "not json", "error", kDraggingRefusal),
-        answered("absent content type counts as bytes", kDragging, {{"Content-Type", std::nullopt}}, "not json", "error",
-                 kDraggingRefusal),
+        answered("content type not visible ASCII counts as bytes", kDragging,
+                 {{"Content-Type", "application/json\xff"}}, "not json", "error", kDraggingRefusal),
+        answered("absent content type counts as bytes", kDragging, {{"Content-Type", std::nullopt}}, "not json",
+                 "error", kDraggingRefusal),
         answered("channel fetch without an id", "/plugin%3A__SHELL_CHANNEL__%7Cfetch", {}, "", "error",
                  R"("missing channel id header")"),
         answered("channel fetch with an id nothing waits under", "/plugin%3A__SHELL_CHANNEL__%7Cfetch",
                  {{"Shell-Channel-Id", "+9"}}, "", "error", R"("data not found")"),
         answered("channel fetch with an id that is not a number", "/plugin%3A__SHELL_CHANNEL__%7Cfetch",
                  {{"Shell-Channel-Id", "9x"}}, "", "error", R"("missing channel id header")"),
-        answered("a bar after the fetch command is another command", "/plugin%3A__SHELL_CHANNEL__%7Cfetch%7C",
-                 {}, "", "error", R"("Command plugin:__SHELL_CHANNEL__|fetch| not allowed by ACL")"),
+        answered("a bar after the fetch command is another command", "/plugin%3A__SHELL_CHANNEL__%7Cfetch%7C", {}, "",
+                 "error", R"("Command plugin:__SHELL_CHANNEL__|fetch| not allowed by ACL")"),
         answered("invalid percent sequences are replaced, not refused", "/plugin%3Awindow%7Cstart%FF%zz", {}, "",
                  "error", "\"Command plugin:window|start\xef\xbf\xbd%zz not allowed by ACL\""),
     });
+}
+
+TEST(SchemeAnswers, AnswersForAWebViewThatIsGoneLikeAnyRequestError)
+{
+    shell::HttpResponse gone = webview_gone_answer();
+    EXPECT_EQ(gone.status, 500);
+    EXPECT_EQ(body_text(gone), "failed to acquire webview reference");
+    EXPECT_EQ(header(gone, "Content-Type"), "text/plain");
+    EXPECT_EQ(header(gone, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(header(gone, "Access-Control-Expose-Headers"), "Shell-Response");
+    EXPECT_FALSE(header(gone, "Shell-Response"));
 }
 
 TEST_F(SchemeTransport, HandsQueuedChannelDataOutOnce)
@@ -179,7 +210,8 @@ TEST_F(SchemeTransport, HandsQueuedChannelDataOutOnce)
 TEST_F(SchemeTransport, ReportsTheJsonParserAndTheLimits)
 {
     auto post_json = [&](std::string body) {
-        auto outcome = post({"POST", "ipc://localhost" + kDragging, valid_headers(), shell::Bytes(body.begin(), body.end())});
+        auto outcome =
+            post({"POST", "ipc://localhost" + kDragging, valid_headers(), shell::Bytes(body.begin(), body.end())});
         EXPECT_TRUE(outcome.response);
         return outcome.response.value_or(shell::HttpResponse{});
     };
@@ -207,7 +239,8 @@ TEST_F(SchemeTransport, DropsAWrongKeyUnansweredAndNamesNoKey)
 {
     std::string stale_key = "0123456789abcdefghij";
     ::testing::internal::CaptureStderr();
-    auto outcome = post({"POST", "ipc://localhost" + kDragging, edited(valid_headers(), {{"Shell-Invoke-Key", stale_key}}), {}});
+    auto outcome =
+        post({"POST", "ipc://localhost" + kDragging, edited(valid_headers(), {{"Shell-Invoke-Key", stale_key}}), {}});
     std::string diagnostics = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(outcome.deliveries, 1);
@@ -232,17 +265,19 @@ TEST_F(PermittedSchemeTransport, RoutesPermittedCommands)
                  "ok", "[]"),
         answered("query and fragment are no part of the command", "/plugin%3Atest%7Cecho?x=1#y", {}, "1", "ok", "1"),
         answered("unregistered set", "/plugin%3Anosuchset%7Cx", {}, "", "error", R"("plugin nosuchset not found")"),
-        answered("command the set does not handle", kDragging, {}, "", "error", R"("Command start_dragging not found")"),
-        answered("origin outside the entry's URL pattern", "/plugin%3Atest%7Cecho", {{"Origin", "https://evil.example"}},
-                 "", "error", R"("Command plugin:test|echo not allowed by ACL")"),
+        answered("command the set does not handle", kDragging, {}, "", "error",
+                 R"("Command start_dragging not found")"),
+        answered("origin outside the entry's URL pattern", "/plugin%3Atest%7Cecho",
+                 {{"Origin", "https://evil.example"}}, "", "error", R"("Command plugin:test|echo not allowed by ACL")"),
         answered("a look-alike of the local origin is remote", "/plugin%3Atest%7Cecho",
-                 {{"Origin", "shell://localhost.evil"}}, "", "error", R"("Command plugin:test|echo not allowed by ACL")"),
+                 {{"Origin", "shell://localhost.evil"}}, "", "error",
+                 R"("Command plugin:test|echo not allowed by ACL")"),
         answered("value that cannot be written as JSON", "/plugin%3Atest%7Cbad_text", {}, "", "error",
                  R"("[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF")"),
     });
 
-    shell::HttpRequest bytes{"POST", "ipc://localhost/plugin%3Atest%7Cecho", valid_headers("application/octet-stream"),
-                             {0, 255}};
+    shell::HttpRequest bytes{
+        "POST", "ipc://localhost/plugin%3Atest%7Cecho", valid_headers("application/octet-stream"), {0, 255}};
     auto outcome = post(bytes);
     ASSERT_TRUE(outcome.response);
     EXPECT_EQ(outcome.response->body, (shell::Bytes{0, 255}));
@@ -253,12 +288,12 @@ TEST_F(PermittedSchemeTransport, AnswersCommandsThatCompleteOnAnotherThread)
 {
     auto outcome = std::make_shared<SchemeOutcome>();
     std::string body = R"({"late":true})";
-    handler_.handle_scheme_request({"POST", "ipc://localhost/plugin%3Atest%7Clater", valid_headers(),
-                                    shell::Bytes(body.begin(), body.end())},
-                                   shell::SchemeResponder([outcome](auto response) {
-                                       ++outcome->deliveries;
-                                       outcome->response = std::move(response);
-                                   }));
+    handler_.handle_scheme_request(
+        {"POST", "ipc://localhost/plugin%3Atest%7Clater", valid_headers(), shell::Bytes(body.begin(), body.end())},
+        shell::SchemeResponder([outcome](auto response) {
+            ++outcome->deliveries;
+            outcome->response = std::move(response);
+        }));
     test_set_->join_workers();
     ASSERT_EQ(outcome->deliveries, 1);
     ASSERT_TRUE(outcome->response);

@@ -186,7 +186,8 @@ TEST(GtkAccelerators, MapModifiersAndKeepCommandControlApart)
         {{"f", Control | Command}, "<Control><Super>f"},
         {{"x", None}, "x"},
     };
-    for (const Case& c : cases) EXPECT_EQ(gtk_accelerator(c.shortcut), c.accelerator) << c.accelerator;
+    for (const Case& c : cases)
+        EXPECT_EQ(gtk_accelerator(c.shortcut), c.accelerator) << c.accelerator;
 }
 
 TEST(GtkAccelerators, FullScreenAnswersF11FirstAndItemsWithoutShortcutHaveNone)
@@ -207,7 +208,8 @@ std::vector<std::vector<std::string>> section_labels(const Submenu& submenu)
     std::vector<std::vector<std::string>> labels;
     for (const auto& section : gtk_sections(submenu)) {
         labels.emplace_back();
-        for (const MenuItem* item : section) labels.back().push_back(item->label);
+        for (const MenuItem* item : section)
+            labels.back().push_back(item->label);
     }
     return labels;
 }
@@ -225,15 +227,19 @@ TEST(GtkSections, OmitItemsWithoutLinuxCounterpartWithoutDoubledSeparators)
     // Leading, trailing and adjacent separators never make an empty section.
     Submenu ragged{"ragged", "Ragged", true, {}};
     for (MenuItemKind kind : {Separator, Copy, Separator, Separator, Services, Separator, Paste, Separator})
-        ragged.entries.push_back(MenuItem{"", kind, kind == Copy ? "Copy" : kind == Paste ? "Paste" : "", "", true,
-                                          std::nullopt, "", std::nullopt});
+        ragged.entries.push_back(MenuItem{"", kind,
+                                          kind == Copy    ? "Copy"
+                                          : kind == Paste ? "Paste"
+                                                          : "",
+                                          "", true, std::nullopt, "", std::nullopt});
     EXPECT_EQ(section_labels(ragged), (Sections{{"Copy"}, {"Paste"}}));
 }
 
 TEST(GtkActions, EveryInstalledKindHasItsOwnActionAndTheOmittedOnesNone)
 {
     const MenuItemKind omitted[] = {Services, HideOthers, Separator};
-    for (MenuItemKind kind : omitted) EXPECT_TRUE(gtk_action_name(kind).empty());
+    for (MenuItemKind kind : omitted)
+        EXPECT_TRUE(gtk_action_name(kind).empty());
 
     const MenuItemKind installed[] = {About, Hide,  Quit,      CloseWindow, Undo,     Redo, Cut,
                                       Copy,  Paste, SelectAll, FullScreen,  Minimize, Zoom};

@@ -1,0 +1,159 @@
+"""Shell events in a real window and web view, with listen permitted.
+
+The shipped grant allows no event command, so these tests run the events
+probe: the same program with a grant that lets window "main" run them.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import harness
+
+PROBE = os.environ["NORVAK_EVENTS_PROBE"]
+DRAG_SOURCE = Path(os.environ["NORVAK_E2E_CONFIG"]).parent / "norvak-drag-source"
+CONTENT_HEIGHT = 900
+
+ANY = {"kind": "Any"}
+
+
+def labelled(kind, label="main"):
+    return {"kind": kind, "label": label}
+
+
+class ShellEvents(harness.PortalTest):
+    def setUp(self):
+        super().setUp()
+        self.portal.routes["/app/report.js"] = (200, [("Content-Type", "text/javascript")], (harness.PORTAL / "report.js").read_bytes())
+
+    def serve(self, listeners, emissions=()):
+        html = (harness.PORTAL / "events.html").read_text()
+        html = html.replace("@@LISTENERS@@", json.dumps(listeners)).replace("@@EMISSIONS@@", json.dumps(list(emissions)))
+        self.portal.page("/app/", html)
+
+    def start_probe(self):
+        app = harness.App(binary=PROBE)
+        self.apps.append(app)
+        app.wait_window()
+        ids = self.portal.wait_report("listening")
+        self.assertIsInstance(ids, list, f"a listen was refused: {ids}")
+        return app, ids
+
+    def no_report(self, name, seconds):
+        with self.assertRaises(AssertionError, msg=f"unexpected report {name!r}"):
+            self.portal.wait_report(name, timeout=seconds)
+
+    def drag_files_onto(self, app, files):
+        """A real XDND drag of the files from the drag source onto the middle of the page."""
+        source = subprocess.Popen([str(DRAG_SOURCE), *map(str, files)], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (source.kill(), source.wait(timeout=10)))
+        self.assertEqual(source.stdout.readline().strip(), "ready")
+        source_window = None
+        for _ in range(50):
+            found = harness.run("xdotool", "search", "--onlyvisible", "--name", "^norvak drag source$", check=False).stdout.split()
+            if found:
+                source_window = found[0]
+                break
+            time.sleep(0.1)
+        self.assertIsNotNone(source_window)
+        time.sleep(0.5)
+        harness.run("xdotool", "mousemove", "--window", source_window, "100", "100", "mousedown", "1")
+        time.sleep(0.3)
+        frame = dict(line.split("=") for line in harness.run("xdotool", "getwindowgeometry", "--shell", app.window).stdout.split())
+        menu_bar = harness.geometry(app.window)[1] - CONTENT_HEIGHT
+        target_x, target_y = int(frame["X"]) + 240, int(frame["Y"]) + menu_bar + 450
+        pointer = dict(line.split("=") for line in harness.run("xdotool", "getmouselocation", "--shell").stdout.split())
+        start_x, start_y = int(pointer["X"]), int(pointer["Y"])
+        for step in range(1, 21):
+            harness.run("xdotool", "mousemove", str(start_x + (target_x - start_x) * step // 20),
+                        str(start_y + (target_y - start_y) * step // 20))
+            time.sleep(0.05)
+        time.sleep(0.5)
+        harness.run("xdotool", "mouseup", "1")
+
+    # Holding a window open
+
+    def test_a_window_main_close_listener_keeps_the_window_open_and_receives_the_request(self):
+        self.serve([{"name": "closing", "event": "shell://close-requested", "target": labelled("Window")}])
+        app, ids = self.start_probe()
+        app.close_button()
+        got = self.portal.wait_report("closing")
+        self.assertEqual((got["event"], got["payload"], got["id"]), ("shell://close-requested", None, ids[0]))
+        time.sleep(1)
+        self.assertIsNone(app.process.poll(), "the window was held open")
+        self.assertIn(app.window, app.windows())
+
+    def test_an_any_close_listener_does_not_keep_the_window_open(self):
+        self.serve([{"name": "closing", "event": "shell://close-requested", "target": ANY}])
+        app, _ = self.start_probe()
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_an_any_close_listener_receives_the_request_before_the_window_closes(self):
+        self.serve([{"name": "closing", "event": "shell://close-requested", "target": ANY}])
+        app, ids = self.start_probe()
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
+        got = self.portal.wait_report("closing", timeout=5)
+        self.assertEqual((got["event"], got["payload"], got["id"]), ("shell://close-requested", None, ids[0]))
+
+    # Matching
+
+    def test_an_any_label_main_listener_gets_drag_events_but_no_resize_events(self):
+        self.serve([
+            {"name": "resize-any-label", "event": "shell://resize", "target": labelled("AnyLabel")},
+            {"name": "resize-window", "event": "shell://resize", "target": labelled("Window")},
+            {"name": "drag-enter", "event": "shell://drag-enter", "target": labelled("AnyLabel")},
+            {"name": "drag-over", "event": "shell://drag-over", "target": labelled("AnyLabel")},
+            {"name": "drag-drop", "event": "shell://drag-drop", "target": labelled("AnyLabel")},
+        ])
+        app, _ = self.start_probe()
+        harness.run("xdotool", "windowsize", app.window, "700", "1000")
+        resized = self.portal.wait_report("resize-window")
+        self.assertTrue(all(isinstance(resized["payload"][key], int) for key in ("width", "height")), resized)
+        self.no_report("resize-any-label", 1.5)
+
+        folder = Path(tempfile.mkdtemp(prefix="norvak-events-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        dragged = folder / "loon strook.pdf"
+        dragged.write_text("x")
+        self.drag_files_onto(app, [dragged])
+        entered = self.portal.wait_report("drag-enter")
+        self.assertEqual(entered["payload"]["paths"], [str(dragged)])
+        self.assertEqual(set(entered["payload"]["position"]), {"x", "y"})
+        over = self.portal.wait_report("drag-over")
+        self.assertEqual(over["keys"], ["position"], "drag-over carries no paths key")
+        dropped = self.portal.wait_report("drag-drop")
+        self.assertEqual(dropped["payload"]["paths"], [str(dragged)])
+
+    def test_emit_to_window_main_reaches_any_label_and_window_listeners_but_not_webview_window(self):
+        self.serve(
+            [
+                {"name": "by-any-label", "event": "ping", "target": labelled("AnyLabel")},
+                {"name": "by-window", "event": "ping", "target": labelled("Window")},
+                {"name": "by-webview-window", "event": "ping", "target": labelled("WebviewWindow")},
+            ],
+            [{"command": "emit_to", "args": {"target": labelled("Window"), "event": "ping", "payload": {"n": 1}}}],
+        )
+        _, ids = self.start_probe()
+        self.assertEqual(self.portal.wait_report("emitted"), 1)
+        self.assertEqual(self.portal.wait_report("by-any-label"), {"event": "ping", "payload": {"n": 1}, "id": ids[0], "keys": ["n"]})
+        self.assertEqual(self.portal.wait_report("by-window")["id"], ids[1])
+        self.no_report("by-webview-window", 1.5)
+
+    # Payloads
+
+    def test_theme_changed_delivers_the_string_dark(self):
+        self.serve([{"name": "theme", "event": "shell://theme-changed", "target": ANY}],
+                   [{"command": "emit", "args": {"event": "probe:prefer-dark"}}])
+        self.start_probe()
+        got = self.portal.wait_report("theme")
+        self.assertEqual(got["payload"], "dark")
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,358 @@
+"""The web view of the real program: website data, new windows, downloads, links
+other programs would open, file drags, side buttons, media, printing, the title
+and a dying web process."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import harness
+
+APP_ID = "bv.norvak.werknemersapp"
+CONTENT_HEIGHT = 900
+DRAG_SOURCE = Path(os.environ["NORVAK_E2E_CONFIG"]).parent / "norvak-drag-source"
+OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
+
+
+def page(scenario):
+    return (harness.PORTAL / "web_view.html").read_text().replace("@@SCENARIO@@", json.dumps(scenario))
+
+
+def home_listing(home):
+    """Every path under the home, except the engine's own data and cache folders and the test's stderr file."""
+    skipped = {home / ".local/share" / APP_ID, home / ".cache" / APP_ID, home / ".cache/gstreamer-1.0",
+               home / ".cache/mesa_shader_cache", home / "stderr.txt"}
+    found = set()
+    for root, folders, files in os.walk(home):
+        root = Path(root)
+        folders[:] = [name for name in folders if root / name not in skipped]
+        found.update(str((root / name).relative_to(home)) for name in files + folders if root / name not in skipped)
+    return found
+
+
+def descendants(pid):
+    """The PIDs of every process below the given one."""
+    found, queue = [], [pid]
+    while queue:
+        parent = queue.pop()
+        for task in Path(f"/proc/{parent}/task").glob("*"):
+            try:
+                children = [int(child) for child in (task / "children").read_text().split()]
+            except OSError:
+                continue
+            found += children
+            queue += children
+    return found
+
+
+def process_name(pid):
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return ""
+
+
+class WebView(harness.PortalTest):
+    def setUp(self):
+        super().setUp()
+        self.portal.routes["/app/report.js"] = (200, [("Content-Type", "text/javascript")], (harness.PORTAL / "report.js").read_bytes())
+
+    def serve(self, scenario, path="/app/"):
+        self.portal.page(path, page(scenario))
+
+    def no_report(self, name, seconds):
+        with self.assertRaises(AssertionError, msg=f"unexpected report {name!r}"):
+            self.portal.wait_report(name, timeout=seconds)
+
+    def forget_reports(self):
+        while not self.portal.reports.empty():
+            self.portal.reports.get_nowait()
+
+    def menu_bar_height(self, app):
+        return harness.geometry(app.window)[1] - CONTENT_HEIGHT
+
+    def pointer_to(self, app, x, y):
+        """Moves the pointer to a point of the page (view coordinates)."""
+        app.activate()
+        harness.run("xdotool", "mousemove", "--window", app.window, str(x), str(y + self.menu_bar_height(app)))
+        time.sleep(0.3)
+
+    def requested(self, path):
+        return [request for request in self.portal.requests if request[1].split("?")[0] == path]
+
+    # Website data
+
+    def test_the_login_cookie_survives_a_restart_and_a_kill_one_second_after_it_was_set(self):
+        self.serve({"login": True})
+        self.portal.routes["/app/login"] = (200, [("Set-Cookie", "session=kept; Max-Age=86400; Path=/; HttpOnly")], b"")
+        for ending in ("close", "kill"):
+            with self.subTest(ending=ending):
+                home = tempfile.mkdtemp(prefix="norvak-e2e-")
+                self.addCleanup(shutil.rmtree, home, True)
+                first = self.start(home=home)
+                self.assertEqual(self.portal.wait_report("logged-in"), 200)
+                if ending == "close":
+                    first.close_button()
+                    self.assertEqual(first.wait_exit(), 0)
+                else:
+                    time.sleep(1)
+                    first.process.send_signal(signal.SIGKILL)
+                    first.wait_exit()
+                    time.sleep(2)  # the engine's own processes end by themselves
+                self.portal.requests.clear()
+                self.forget_reports()
+                second = self.start(home=home)
+                self.portal.wait_report("shown")
+                cookies = [headers.get("Cookie", "") for _, _, headers in self.requested("/app/")]
+                self.assertTrue(cookies and "session=kept" in cookies[0], cookies)
+                second.stop()
+
+    # New windows
+
+    def test_new_window_links_and_window_open_open_nothing(self):
+        self.serve({})
+        self.portal.page("/app/popup", "<p>popup</p>")
+        self.portal.page("/app/popup-from-script", "<p>popup</p>")
+        app = self.start()
+        shown = self.portal.wait_report("shown")
+        self.pointer_to(app, 240, 100)
+        harness.run("xdotool", "click", "1")
+        self.pointer_to(app, 240, 300)
+        harness.run("xdotool", "click", "1")
+        self.assertEqual(self.portal.wait_report("window-open"), {"isNull": True})
+        time.sleep(1.5)
+        self.assertEqual(len(app.windows()), 1)
+        self.assertEqual(self.requested("/app/popup"), [])
+        self.assertEqual(self.requested("/app/popup-from-script"), [])
+        self.no_report("shown", 0.5)
+        self.assertEqual(shown["url"], f"{harness.ORIGIN}/app/")
+
+    # Downloads and links for other programs
+
+    def install_fake_handlers(self, home):
+        """Desktop handlers for mail, telephone and the unknown scheme that leave a mark when launched."""
+        applications = home / ".local/share/applications"
+        applications.mkdir(parents=True)
+        (home / ".config").mkdir(parents=True, exist_ok=True)
+        (applications / "norvak-test-handler.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Test handler\n"
+            f"Exec=/bin/sh -c 'echo %u >> {home}/launched'\n"
+            "MimeType=x-scheme-handler/mailto;x-scheme-handler/tel;x-scheme-handler/norvak-unknown;\n")
+        (home / ".config/mimeapps.list").write_text(
+            "[Default Applications]\n" + "".join(
+                f"x-scheme-handler/{scheme}=norvak-test-handler.desktop\n" for scheme in ("mailto", "tel", "norvak-unknown")))
+
+    def test_downloads_and_unshowable_responses_save_nothing_and_leave_the_page(self):
+        steps = ["/app/unshowable.bin", "/app/attachment.txt", "/app/archive.zip",
+                 "mailto:hr@norvak.example", "tel:+31201234567", "norvak-unknown:open"]
+        self.serve({"steps": steps})
+        body = b"PK\x03\x04 not a page " * 64
+        self.portal.routes["/app/unshowable.bin"] = (200, [("Content-Type", "application/x-norvak-unknown")], body)
+        self.portal.routes["/app/attachment.txt"] = (
+            200, [("Content-Type", "text/plain"), ("Content-Disposition", 'attachment; filename="loonstrook.txt"')], b"salary")
+        self.portal.routes["/app/archive.zip"] = (200, [("Content-Type", "application/zip")], body)
+        home = Path(tempfile.mkdtemp(prefix="norvak-e2e-"))
+        self.addCleanup(shutil.rmtree, home, True)
+        self.install_fake_handlers(home)
+        app = self.start(home=home)
+        first = self.portal.wait_report("shown")
+        before = home_listing(home)
+        for step in steps:
+            reached = self.portal.wait_report("step")
+            self.assertEqual(reached["step"], step)
+            self.assertEqual(reached["token"], first["token"], f"the page was replaced at {step}")
+            self.assertEqual(reached["url"], f"{harness.ORIGIN}/app/")
+        for path in steps[:3]:
+            self.assertTrue(self.requested(path), f"{path} was never asked for")
+        time.sleep(1)
+        self.assertEqual(home_listing(home) - before, set())
+        self.assertFalse((home / "launched").exists())
+        self.assertEqual(len(app.windows()), 1)
+
+    def test_a_failed_load_of_the_portal_shows_the_engines_error_page(self):
+        self.serve({"steps": [f"http://127.0.0.1:{harness.PORT + 1}/app/"]})
+        self.start()
+        self.portal.wait_report("shown")
+        self.no_report("step", 3)
+
+    # File drags
+
+    def test_a_file_dragged_onto_the_page_never_reaches_its_drop_handler(self):
+        self.serve({})
+        app = self.start()
+        self.portal.wait_report("shown")
+        folder = Path(tempfile.mkdtemp(prefix="norvak-drag-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        files = [folder / "loon strook.pdf", folder / "\u00e9t\u00e9.txt"]
+        for file in files:
+            file.write_text("x")
+        source = subprocess.Popen([str(DRAG_SOURCE), *map(str, files)], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (source.kill(), source.wait(timeout=10)))
+        self.assertEqual(source.stdout.readline().strip(), "ready")
+        source_window = None
+        for _ in range(50):
+            found = harness.run("xdotool", "search", "--onlyvisible", "--name", "^norvak drag source$", check=False).stdout.split()
+            if found:
+                source_window = found[0]
+                break
+            time.sleep(0.1)
+        self.assertIsNotNone(source_window)
+        time.sleep(0.5)
+
+        # A real XDND drag: press in the source, move in steps onto the page, release.
+        harness.run("xdotool", "mousemove", "--window", source_window, "100", "100", "mousedown", "1")
+        time.sleep(0.3)
+        position = dict(line.split("=") for line in harness.run("xdotool", "getwindowgeometry", "--shell", app.window).stdout.split())
+        target_x = int(position["X"]) + 240
+        target_y = int(position["Y"]) + self.menu_bar_height(app) + 600
+        pointer = dict(line.split("=") for line in harness.run("xdotool", "getmouselocation", "--shell").stdout.split())
+        start_x, start_y = int(pointer["X"]), int(pointer["Y"])
+        for step in range(1, 21):
+            x = start_x + (target_x - start_x) * step // 20
+            y = start_y + (target_y - start_y) * step // 20
+            harness.run("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.05)
+        time.sleep(0.5)
+        harness.run("xdotool", "mouseup", "1")
+        time.sleep(1.5)
+        source.kill()
+        output, _ = source.communicate(timeout=10)
+        self.assertIn("data-requested", output, "the view never asked for the dragged files")
+        self.assertNotIn("failed", output, "the view did not accept the drop")
+        self.no_report("page-drag", 0.5)
+        self.assertIsNone(app.process.poll())
+
+    # Side buttons
+
+    def test_the_back_side_button_gives_the_page_button_3_and_goes_back(self):
+        self.serve({"redirectOnce": "/app/second"})
+        self.serve({}, path="/app/second")
+        app = self.start()
+        self.assertTrue(self.portal.wait_report("shown")["url"].endswith("/app/"))
+        second = self.portal.wait_report("shown")
+        self.assertTrue(second["url"].endswith("/app/second"))
+        self.pointer_to(app, 240, 600)
+        harness.run("xdotool", "click", "8")
+        down = self.portal.wait_report("mouse")
+        up = self.portal.wait_report("mouse")
+        back = self.portal.wait_report("shown")
+        self.assertTrue(back["url"].endswith("/app/"), back)
+
+        self.assertEqual((down["type"], up["type"]), ("mousedown", "mouseup"))
+        for event in (down, up):
+            self.assertEqual(event["button"], 3)
+            self.assertEqual(event["detail"], 1)
+            self.assertEqual(event["path"], "/app/second")
+            self.assertEqual(event["target"], "bottom")
+            self.assertTrue(event["isMouseEvent"])
+            for axis in ("x", "y"):
+                values = {event[name] for name in (axis, f"client{axis.upper()}", f"layer{axis.upper()}", f"page{axis.upper()}")}
+                self.assertEqual(len(values), 1, event)
+            self.assertEqual(event["clientX"], 240)
+            self.assertEqual(event["clientY"], 600)
+            self.assertEqual(event["screenX"], event["windowScreenX"] + 240)
+            self.assertEqual(event["screenY"], event["windowScreenY"] + 600)
+            self.assertEqual((event["bubbles"], event["cancelBubble"], event["cancelable"], event["composed"]),
+                             (True, False, True, True))
+            self.assertFalse(any(event[key] for key in ("ctrlKey", "metaKey", "shiftKey", "altKey")))
+        self.assertEqual(down["buttons"], 8)
+        self.assertEqual(up["buttons"], 0)
+        self.no_report("mouse", 0.5)  # no engine click or auxclick with button 0
+
+        # The forward button goes the other way.
+        self.pointer_to(app, 100, 500)
+        harness.run("xdotool", "keydown", "shift", "click", "9", "keyup", "shift")
+        forward_down = self.portal.wait_report("mouse")
+        self.assertEqual((forward_down["button"], forward_down["buttons"], forward_down["shiftKey"]), (4, 16, True))
+        self.assertTrue(self.portal.wait_report("shown")["url"].endswith("/app/second"))
+
+    def test_a_page_that_cancels_the_side_button_mouseup_stays(self):
+        self.serve({"redirectOnce": "/app/second"})
+        self.serve({"cancelMouseup": True}, path="/app/second")
+        app = self.start()
+        self.portal.wait_report("shown")
+        second = self.portal.wait_report("shown")
+        self.pointer_to(app, 240, 600)
+        harness.run("xdotool", "click", "8")
+        self.assertEqual(self.portal.wait_report("still-here"), second["token"])
+        self.no_report("shown", 0.5)
+
+    # Title, media, printing, pickers
+
+    def test_the_page_title_leaves_the_window_title(self):
+        self.serve({"title": "x"})
+        app = self.start()
+        self.assertEqual(self.portal.wait_report("title-set"), "x")
+        time.sleep(1)
+        self.assertEqual(harness.run("xdotool", "getwindowname", app.window).stdout.strip(), harness.TITLE)
+
+    def test_camera_and_microphone_are_granted_to_the_portal_and_refused_elsewhere(self):
+        self.serve({"media": True, "next": f"{OTHER_ORIGIN}/app/other"})
+        self.serve({"media": True}, path="/app/other")
+        self.start()
+        portal = self.portal.wait_report("media")
+        other = self.portal.wait_report("media")
+        self.assertEqual(portal["origin"], harness.ORIGIN)
+        self.assertEqual(other["origin"], OTHER_ORIGIN)
+        for kind in ("video", "audio"):
+            if portal["answers"][kind] in ("NotFoundError", "OverconstrainedError"):
+                # The engine answers these before it asks the shell, so the
+                # decision cannot be seen on a display without devices.
+                continue
+            self.assertEqual(portal["answers"][kind], "granted:1", portal)
+            self.assertEqual(other["answers"][kind], "NotAllowedError", other)
+        if all(answer in ("NotFoundError", "OverconstrainedError") for answer in portal["answers"].values()):
+            self.skipTest(f"no capture device here: {portal['answers']}")
+
+    def test_pages_open_no_print_dialog(self):
+        self.serve({"print": True})
+        app = self.start()
+        self.assertEqual(self.portal.wait_report("printed"), "frame")
+        time.sleep(1.5)
+        self.assertEqual(len(app.windows()), 1)
+
+    def test_the_file_picker_is_the_system_chooser_and_cancel_gives_nothing(self):
+        self.serve({})
+        app = self.start()
+        self.portal.wait_report("shown")
+        self.pointer_to(app, 60, 450)
+        harness.run("xdotool", "click", "1")
+        deadline = time.monotonic() + 10
+        while len(app.windows()) < 2 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        windows = app.windows()
+        self.assertEqual(len(windows), 2, "no file chooser opened")
+        chooser = next(window for window in windows if window != app.window)
+        harness.run("xdotool", "windowactivate", "--sync", chooser, check=False)
+        harness.run("xdotool", "key", "Escape")
+        deadline = time.monotonic() + 10
+        while len(app.windows()) > 1 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertEqual(len(app.windows()), 1)
+        answer = self.portal.wait_report("picker", timeout=5)
+        self.assertEqual(answer, {"event": "cancel", "files": 0})
+
+    # The web process
+
+    def test_killing_the_web_process_leaves_the_shell_running_and_closable(self):
+        self.serve({})
+        app = self.start()
+        self.portal.wait_report("shown")
+        web_processes = [pid for pid in descendants(app.process.pid) if process_name(pid).startswith("WebKitWebProces")]
+        self.assertTrue(web_processes, "no web process found")
+        for pid in web_processes:
+            os.kill(pid, signal.SIGKILL)
+        time.sleep(2)
+        self.assertIsNone(app.process.poll(), app.stderr())
+        self.assertEqual(len(app.windows()), 1)
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    harness.main()
