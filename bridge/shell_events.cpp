@@ -109,14 +109,20 @@ void ShellEvents::on_lifecycle(const shell::ShellLifecycleEvent& event) const
                    [&](const le::WebViewCreated& e) {
                        raise("shell://webview-created", {{"label", e.label}}, everyone);
                    },
-                   [](const auto&) {},
+                   // Application happenings are no page events.
+                   [](const le::LaunchFinished&) {},
+                   [](const le::LastWindowClosed&) {},
+                   [](const le::ReopenRequested&) {},
+                   [](const le::UrlsOpened&) {},
+                   [](const le::LoopEnding&) {},
                },
                event);
 }
 
 void ShellEvents::on_window(const std::string& label, const shell::WindowLifecycleEvent& event) const
 {
-    if (auto* close = std::get_if<shell::window_event::CloseRequest>(&event); close && registry_.holds_open(label))
+    if (auto* close = std::get_if<shell::window_event::CloseRequest>(&event);
+        close && close->channel && registry_.holds_open(label))
         close->channel->prevent();
     Emission emission = window_emission(event);
     raise(emission.event, emission.payload, WindowEventsOf{label});

@@ -51,17 +51,14 @@ bool is_attachment(WebKitResponsePolicyDecision* decision)
     return attachment;
 }
 
-// The failures that come from the shell's own refusals or from a link the
-// engine cannot open (mailto:, tel:, unknown schemes): the page stays on
-// screen instead of the engine's error page.
+// The failures that come from the shell's own refusal of a response (102)
+// and from links the engine cannot open, mailto:, tel: and unknown schemes
+// alike (101): the page stays on screen instead of the engine's error page.
 bool keeps_page(const GError* error)
 {
-    if (!error) return false;
-    if (error->domain == WEBKIT_POLICY_ERROR)
-        return error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI ||
-               error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE ||
-               error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE;
-    return error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL;
+    return error && error->domain == WEBKIT_POLICY_ERROR &&
+           (error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI ||
+            error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
 }
 
 } // namespace
@@ -174,9 +171,9 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
-
+    take_side_buttons(view_);
     // Without the receiver every drag goes to the engine unchanged.
-    if (false)
+    if (spec_.drag_drop_enabled)
         drags_ = std::make_unique<FileDragReceiver>(view_, [this](const WebViewNotice& notice) { notify(notice); });
 }
 
@@ -256,7 +253,7 @@ gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
         // Using a response the engine cannot show renders its bytes as text
         // over the page, and the default saves it, like an attachment, as a
         // download: refusing it keeps the page and saves nothing.
-        if (!webkit_response_policy_decision_is_mime_type_supported(response) || (false && is_attachment(response))) {
+        if (!webkit_response_policy_decision_is_mime_type_supported(response) || is_attachment(response)) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
@@ -275,8 +272,7 @@ GtkWidget* GtkNativeWebView::on_create(WebKitWebView*, WebKitNavigationAction*, 
 gboolean GtkNativeWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer)
 {
     // Returning FALSE lets the engine show its error page.
-    std::fprintf(stderr, "MUTANT load-failed %s %d %s\n", g_quark_to_string(error->domain), error->code, error->message);
-    return FALSE;
+    return keeps_page(error);
 }
 
 gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data)

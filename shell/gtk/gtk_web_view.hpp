@@ -22,7 +22,7 @@ struct WebEngineSetup {
     std::string native_post_global;
 };
 
-// A WebKitWebView with its own context, configured from the spec, with the
+// A WebKitWebView with its own context, configured from its WebViewSpec, with the
 // shell's answers to everything the engine asks its host.
 class GtkNativeWebView final : public NativeWebView {
 public:

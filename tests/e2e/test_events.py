@@ -50,7 +50,7 @@ class ShellEvents(harness.PortalTest):
     def drag_files_onto(self, app, files):
         """A real XDND drag of the files from the drag source onto the middle of the page."""
         source = subprocess.Popen([str(DRAG_SOURCE), *map(str, files)], stdout=subprocess.PIPE, text=True)
-        self.addCleanup(lambda: (source.kill(), source.wait(timeout=10)))
+        self.addCleanup(lambda: (source.kill(), source.wait(timeout=10), source.stdout.close()))
         self.assertEqual(source.stdout.readline().strip(), "ready")
         source_window = None
         for _ in range(50):

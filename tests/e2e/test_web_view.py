@@ -148,7 +148,7 @@ class WebView(harness.PortalTest):
                 f"x-scheme-handler/{scheme}=norvak-test-handler.desktop\n" for scheme in ("mailto", "tel", "norvak-unknown")))
 
     def test_downloads_and_unshowable_responses_save_nothing_and_leave_the_page(self):
-        steps = ["/app/unshowable.bin", "/app/attachment.txt", "/app/archive.zip",
+        steps = ["/app/unshowable.bin", "/app/attachment.txt", "/app/archive.zip", "download:/app/marked.txt",
                  "mailto:hr@norvak.example", "tel:+31201234567", "norvak-unknown:open"]
         self.serve({"steps": steps})
         body = b"PK\x03\x04 not a page " * 64
@@ -156,6 +156,7 @@ class WebView(harness.PortalTest):
         self.portal.routes["/app/attachment.txt"] = (
             200, [("Content-Type", "text/plain"), ("Content-Disposition", 'attachment; filename="loonstrook.txt"')], b"salary")
         self.portal.routes["/app/archive.zip"] = (200, [("Content-Type", "application/zip")], body)
+        self.portal.routes["/app/marked.txt"] = (200, [("Content-Type", "text/plain")], b"payslip")
         home = Path(tempfile.mkdtemp(prefix="norvak-e2e-"))
         self.addCleanup(shutil.rmtree, home, True)
         self.install_fake_handlers(home)
@@ -167,7 +168,7 @@ class WebView(harness.PortalTest):
             self.assertEqual(reached["step"], step)
             self.assertEqual(reached["token"], first["token"], f"the page was replaced at {step}")
             self.assertEqual(reached["url"], f"{harness.ORIGIN}/app/")
-        for path in steps[:3]:
+        for path in ("/app/unshowable.bin", "/app/attachment.txt", "/app/archive.zip", "/app/marked.txt"):
             self.assertTrue(self.requested(path), f"{path} was never asked for")
         time.sleep(1)
         self.assertEqual(home_listing(home) - before, set())
