@@ -52,6 +52,7 @@ Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& 
 
     shell::WebViewAttachments attachments;
     attachments.user_scripts = bridge::web_view_scripts(scripts_, config_, window, label);
+    attachments.isolated_scripts = {scripts_.message_relay};
     attachments.schemes.push_back(
         {std::string(kLocalScheme), [state, &shell](shell::HttpRequest request, shell::SchemeResponder responder) {
              // Local files are decompressed on a worker, never on the main thread.

@@ -15,7 +15,8 @@ using enum SlotKind;
 
 // Each template with the fills it takes; a mismatch between a template's
 // placeholders and its slots stops the build.
-constexpr ScriptTemplate<1> kMessageChannel{templates::kMessageChannel, {{{Value, "native_post_global"}}}};
+constexpr ScriptTemplate<1> kMessageChannel{templates::kMessageChannel, {{{Value, "channel_event"}}}};
+constexpr ScriptTemplate<1> kMessageRelay{templates::kMessageRelay, {{{Value, "channel_event"}}}};
 constexpr ScriptTemplate<0> kBridgeBase{templates::kBridgeBase, {}};
 constexpr ScriptTemplate<4> kTransport{templates::kTransport,
                                        {{{Value, "invoke_key"},
@@ -44,6 +45,7 @@ constexpr ScriptTemplate<0> kPrint{templates::kPrint, {}};
 constexpr ScriptTemplate<1> kZoom{templates::kZoom, {{{Value, "os_name"}}}};
 
 static_assert(slots_match(kMessageChannel));
+static_assert(slots_match(kMessageRelay));
 static_assert(slots_match(kBridgeBase));
 static_assert(slots_match(kTransport));
 static_assert(slots_match(kPayloadEncoder));
@@ -101,13 +103,15 @@ std::string core_bundle(const ConfigBundle& config, const WindowDefinition& wind
 
 } // namespace
 
-RunScripts assemble_run_scripts(const InvocationKey& key, const ConfigBundle& config)
+RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& channel, const ConfigBundle& config)
 {
+    const std::string channel_event = json_string(std::string(kChannelEventPrefix) + std::string(channel.text()));
     const auto& windows = config.config.windows;
     const bool zoom_wanted =
         std::ranges::any_of(windows, [](const WindowDefinition& window) { return window.zoom_hotkeys_enabled; });
     return RunScripts{
-        .message_channel = fill_template(kMessageChannel, {json_string(kNativePostGlobal)}),
+        .message_channel = fill_template(kMessageChannel, {channel_event}),
+        .message_relay = fill_template(kMessageRelay, {channel_event}),
         .transport = fill_template(kTransport, {json_string(key.text()), json_string(kOsName),
                                                 json_string(kChannelFetchCommand), std::string(kPayloadEncoder.text)}),
         .path = fill_template(kPath, {json_string(kPathSeparator), json_string(kPathDelimiter)}),

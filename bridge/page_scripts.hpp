@@ -11,9 +11,9 @@
 
 namespace norvak::bridge {
 
-// The global under which the web process offers every frame its native post
-// function; the message channel script takes it and removes it.
-inline constexpr std::string_view kNativePostGlobal = "__SHELL_IPC_POST__";
+// The page's message channel is an event of this type plus a secret of the
+// run, dispatched on the window; only the shell's relay listens for it.
+inline constexpr std::string_view kChannelEventPrefix = "shell-ipc-";
 // This build's operating system, as page scripts know it.
 inline constexpr std::string_view kOsName = "linux";
 inline constexpr std::string_view kPathSeparator = "/";
@@ -25,9 +25,11 @@ inline constexpr std::string_view kListenersFunctionGlobal = "__internal_unstabl
 inline constexpr std::string_view kListenersObjectGlobal = "__internal_unstable_listeners_object_id__";
 
 // Scripts filled once per run: message channel (1), transport (3), path (6),
-// event layer (7), drag regions (8), print (9), zoom (10).
+// event layer (7), drag regions (8), print (9), zoom (10), and the relay that
+// runs in the shell's own script world.
 struct RunScripts {
     std::string message_channel;
+    std::string message_relay;
     std::string transport;
     std::string path;
     std::string event_layer;
@@ -38,7 +40,9 @@ struct RunScripts {
 };
 
 // The only script holding the key is the transport, in a private constant.
-[[nodiscard]] RunScripts assemble_run_scripts(const InvocationKey& key, const ConfigBundle& config);
+// The channel secret names the message channel's event.
+[[nodiscard]] RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& channel,
+                                              const ConfigBundle& config);
 
 // Every user script of one web view in injection order: 1, 2, 3, 4, 5, 6, 7,
 // 8, 9 (+10 when the window's zoom hotkeys are on). `run` must come from the

@@ -5,7 +5,10 @@
 
 namespace norvak::shell {
 
-DragPoint drag_point(double x, double y) { return {std::trunc(x), std::trunc(y)}; }
+DragPoint drag_point(double x, double y)
+{
+    return {std::trunc(x), std::trunc(y)};
+}
 
 FileDragTracker::Step FileDragTracker::motion(DragPoint at)
 {

@@ -139,6 +139,9 @@ struct WebViewSpec {
     std::optional<std::string> user_agent;
     // Injected at document start into the top frame only, in this order.
     std::vector<std::string> user_scripts;
+    // Injected likewise, but into the shell's own script world, where the
+    // message handler is; pages and frames cannot reach either.
+    std::vector<std::string> isolated_scripts;
     std::vector<SchemeRegistration> schemes;
     std::function<void(PageMessage)> on_message;
     // The origins whose pages may use camera and microphone without a prompt.

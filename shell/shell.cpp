@@ -158,6 +158,7 @@ Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition&
     spec.javascript_disabled = definition.javascript_disabled;
     spec.user_agent = definition.user_agent;
     spec.user_scripts = std::move(attachments->user_scripts);
+    spec.isolated_scripts = std::move(attachments->isolated_scripts);
     spec.schemes = std::move(attachments->schemes);
     spec.on_message = std::move(attachments->on_message);
     spec.media_capture_origins = std::move(attachments->media_capture_origins);
@@ -181,7 +182,12 @@ void Shell::on_window_notice(const std::string& label, const WindowNotice& notic
     if (std::holds_alternative<window_notice::CloseAsked>(notice)) {
         auto channel = std::make_shared<PreventChannel>();
         deliver(lifecycle_event::WindowChanged{label, window_event::CloseRequest{channel}});
-        if (!channel->prevented()) window.native().close();
+        if (channel->prevented()) return;
+        // Queued behind whatever the request sent to pages, so that a page
+        // listener still receives the close request before its view goes.
+        platform_.post_to_main([this, label] {
+            if (auto still = windows_.find(label); still != windows_.end()) still->second->native().close();
+        });
         return;
     }
     if (std::holds_alternative<window_notice::Destroyed>(notice)) {

@@ -17,6 +17,7 @@ namespace norvak::shell {
 // What the layers above the shell attach to a new web view.
 struct WebViewAttachments {
     std::vector<std::string> user_scripts;
+    std::vector<std::string> isolated_scripts;
     std::vector<SchemeRegistration> schemes;
     std::function<void(PageMessage)> on_message;
     std::vector<std::string> media_capture_origins;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace norvak::shell {
 namespace {
@@ -13,7 +15,10 @@ long long page_coordinate(double value)
     return static_cast<long long>(std::trunc(value));
 }
 
-std::string boolean(bool value) { return value ? "true" : "false"; }
+std::string boolean(bool value)
+{
+    return value ? "true" : "false";
+}
 
 } // namespace
 
@@ -27,30 +32,41 @@ std::string side_button_script(const SideButtonEvent& event)
 {
     const bool release = event.action == ButtonAction::Release;
     const bool back = event.button == SideButton::Back;
-    const std::string x = std::to_string(page_coordinate(event.x));
-    const std::string y = std::to_string(page_coordinate(event.y));
-    std::string script;
-    script += "(() => {\n";
-    script += "  const x = " + x + ", y = " + y + ";\n";
-    script += "  const target = document.elementFromPoint(x, y);\n";
-    script += "  if (target === null) return;\n";
-    script += std::string("  const event = new MouseEvent(\"") + (release ? "mouseup" : "mousedown") + "\", {\n";
-    script += "    view: window, button: " + std::string(back ? "3" : "4") +
-              ", buttons: " + std::to_string(event.buttons) + ", detail: " + std::to_string(std::max(event.click_count, 0)) + ",\n";
-    script += "    clientX: x, clientY: y, screenX: window.screenX + x, screenY: window.screenY + y,\n";
-    script += "    bubbles: true, cancelable: true, composed: true,\n";
-    script += "    ctrlKey: " + boolean(event.modifiers.control) + ", metaKey: " + boolean(event.modifiers.command) +
-              ", shiftKey: " + boolean(event.modifiers.shift) + ", altKey: " + boolean(event.modifiers.option) + "\n";
-    script += "  });\n";
-    // The engine would derive these from scrolling and layers; the page gets
-    // the view coordinates in all of them.
-    script += "  for (const name of [\"x\", \"layerX\", \"pageX\"]) Object.defineProperty(event, name, { value: x, enumerable: true });\n";
-    script += "  for (const name of [\"y\", \"layerY\", \"pageY\"]) Object.defineProperty(event, name, { value: y, enumerable: true });\n";
-    if (release)
-        script += std::string("  if (target.dispatchEvent(event)) history.") + (back ? "back" : "forward") + "();\n";
-    else
-        script += "  target.dispatchEvent(event);\n";
-    script += "})();\n";
+    // The engine would derive x, layerX and pageX (and their y twins) from
+    // scrolling and layers; the page gets the view coordinates in all of them.
+    std::string script = R"js((() => {
+  const x = @x@, y = @y@;
+  const target = document.elementFromPoint(x, y);
+  if (target === null) return;
+  const event = new MouseEvent("@type@", {
+    view: window, button: @button@, buttons: @buttons@, detail: @detail@,
+    clientX: x, clientY: y, screenX: window.screenX + x, screenY: window.screenY + y,
+    bubbles: true, cancelable: true, composed: true,
+    ctrlKey: @control@, metaKey: @command@, shiftKey: @shift@, altKey: @option@
+  });
+  for (const name of ["x", "layerX", "pageX"]) Object.defineProperty(event, name, { value: x, enumerable: true });
+  for (const name of ["y", "layerY", "pageY"]) Object.defineProperty(event, name, { value: y, enumerable: true });
+  @dispatch@;
+})();
+)js";
+    const std::string dispatch =
+        release ? std::string("if (target.dispatchEvent(event)) history.") + (back ? "back" : "forward") + "()"
+                : std::string("target.dispatchEvent(event)");
+    const std::pair<std::string_view, std::string> fills[] = {
+        {"@x@", std::to_string(page_coordinate(event.x))},
+        {"@y@", std::to_string(page_coordinate(event.y))},
+        {"@type@", release ? "mouseup" : "mousedown"},
+        {"@button@", back ? "3" : "4"},
+        {"@buttons@", std::to_string(event.buttons)},
+        {"@detail@", std::to_string(std::max(event.click_count, 0))},
+        {"@control@", boolean(event.modifiers.control)},
+        {"@command@", boolean(event.modifiers.command)},
+        {"@shift@", boolean(event.modifiers.shift)},
+        {"@option@", boolean(event.modifiers.option)},
+        {"@dispatch@", dispatch},
+    };
+    for (const auto& [slot, value] : fills)
+        script.replace(script.find(slot), slot.size(), value);
     return script;
 }
 

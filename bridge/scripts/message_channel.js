@@ -1,16 +1,20 @@
-// The page's one way to the shell's message handler. The web process offers
-// a native post function under a configurable global; it is taken here, before
-// any page script runs, and the global is removed so that only window.ipc
-// remains.
+// The page's one way to the shell's message handler. The handler lives in
+// the shell's own script world, out of reach of page scripts and frames; a
+// relay there listens for this event. Its type is a secret of the run, like
+// the key, so no page listener can receive a message.
 (function () {
     'use strict';
-    const globalName = @@value:native_post_global@@;
-    const nativePost = window[globalName];
-    delete window[globalName];
+    const eventType = @@value:channel_event@@;
+    const apply = Reflect.apply;
+    const dispatch = EventTarget.prototype.dispatchEvent;
+    const CustomEventConstructor = CustomEvent;
+    const target = window;
 
     const channel = Object.freeze({
         postMessage(message) {
-            nativePost(message);
+            // An init dictionary without a prototype: reading its members
+            // runs no accessor a page planted on Object.prototype.
+            apply(dispatch, target, [new CustomEventConstructor(eventType, { __proto__: null, detail: message })]);
         },
     });
     Object.defineProperty(window, 'ipc', { value: channel });

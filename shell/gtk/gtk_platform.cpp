@@ -13,28 +13,12 @@
 
 #include <atomic>
 #include <climits>
-#include <filesystem>
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
 
-#ifndef NORVAK_INSTALLED_EXTENSION_DIR
-#error "NORVAK_INSTALLED_EXTENSION_DIR must name the installed web extension folder"
-#endif
-
 namespace norvak::shell::gtk {
 namespace {
-
-constexpr const char* kExtensionFile = "libnorvak-page-channel.so";
-
-// The extension beside the binary (a build tree) wins over the installed one.
-std::string extension_directory()
-{
-    std::error_code error;
-    auto beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "web-extensions";
-    if (!error && std::filesystem::exists(beside / kExtensionFile, error)) return beside.string();
-    return NORVAK_INSTALLED_EXTENSION_DIR;
-}
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon)
 {
@@ -55,8 +39,6 @@ public:
         const std::string base = identity.application_id;
         engine_.data_directory = std::string(g_get_user_data_dir()) + "/" + base;
         engine_.cache_directory = std::string(g_get_user_cache_dir()) + "/" + base;
-        engine_.extension_directory = extension_directory();
-        engine_.native_post_global = identity.native_post_global;
         workers_ = g_thread_pool_new(
             [](gpointer task, gpointer) {
                 auto* boxed = static_cast<std::function<void()>*>(task);

@@ -12,9 +12,6 @@ struct PlatformIdentity {
     std::string application_id;
     std::string application_name;
     WindowIcon icon;
-    // The page-world global through which the web process hands pages the
-    // native post function.
-    std::string native_post_global;
 };
 
 // The GTK 3 + WebKitGTK implementation of the seam. Create it on the main

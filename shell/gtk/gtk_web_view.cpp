@@ -17,6 +17,11 @@ struct GtkNativeWebView::SchemeEntry {
 
 namespace {
 
+// The script world of the shell's own scripts, and the message handler's name.
+constexpr const char* kShellWorld = "norvak-shell";
+constexpr const char* kMessageHandler = "ipc";
+
+
 // RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".
 bool is_valid_scheme(std::string_view scheme)
 {
@@ -79,10 +84,10 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(const WebEngi
 Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
 {
     WebKitWebsiteDataManager* data =
-        spec_.incognito ? webkit_website_data_manager_new_ephemeral()
-                        : webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
-                                                          "base-cache-directory", setup.cache_directory.c_str(),
-                                                          nullptr);
+        spec_.incognito
+            ? webkit_website_data_manager_new_ephemeral()
+            : webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
+                                              "base-cache-directory", setup.cache_directory.c_str(), nullptr);
     if (!spec_.incognito) {
         // Without this the engine keeps cookies in memory only, and a login
         // would not survive a restart.
@@ -94,9 +99,6 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
     g_object_unref(data);
 
     webkit_web_context_set_sandbox_enabled(context_, TRUE);
-    webkit_web_context_set_web_extensions_directory(context_, setup.extension_directory.c_str());
-    webkit_web_context_set_web_extensions_initialization_user_data(
-        context_, g_variant_new_string(setup.native_post_global.c_str()));
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     for (auto& registration : spec_.schemes) {
@@ -107,7 +109,8 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         if (!is_valid_scheme(scheme) || is_builtin_scheme(scheme) || taken)
             return fail("webview", "Failed to register URL scheme: " + scheme +
                                        ", could be due to invalid URL scheme or the scheme is already registered.");
-        auto& entry = schemes_.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry{std::move(registration.handler)}));
+        auto& entry =
+            schemes_.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry{std::move(registration.handler)}));
         webkit_web_context_register_uri_scheme(
             context_, scheme.c_str(),
             [](WebKitURISchemeRequest* request, gpointer data) {
@@ -120,7 +123,18 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    content_ = webkit_user_content_manager_new();
+    WebKitUserContentManager* content = content_;
+    // The message handler and its relay live in the shell's own script
+    // world, which neither page scripts nor frames can reach.
+    for (const std::string& source : spec_.isolated_scripts) {
+        WebKitUserScript* script =
+            webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kShellWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+    webkit_user_content_manager_register_script_message_handler_in_world(content, kMessageHandler, kShellWorld);
     for (const std::string& source : spec_.user_scripts) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -136,12 +150,12 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         "javascript-can-open-windows-automatically", FALSE, nullptr);
     if (spec_.user_agent) webkit_settings_set_user_agent(settings, spec_.user_agent->c_str());
     // The default policy lets only muted media start by itself.
-    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                                          "website-policies", policies, "settings", settings, nullptr));
     g_object_ref_sink(view_);
-    g_object_unref(content);
     g_object_unref(policies);
     g_object_unref(settings);
     connect_signals();
@@ -155,6 +169,10 @@ GtkNativeWebView::~GtkNativeWebView()
         g_signal_handlers_disconnect_by_data(view_, this);
         g_object_unref(view_);
     }
+    if (content_) {
+        g_signal_handlers_disconnect_by_data(content_, this);
+        g_object_unref(content_);
+    }
     if (context_) {
         g_signal_handlers_disconnect_by_data(context_, this);
         g_object_unref(context_);
@@ -164,7 +182,7 @@ GtkNativeWebView::~GtkNativeWebView()
 void GtkNativeWebView::connect_signals()
 {
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+    g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -205,7 +223,8 @@ void GtkNativeWebView::page_committed()
     committed_url_ = uri ? uri : "";
     committed_ = true;
     notify(webview_notice::PageLoadStarted{committed_url_});
-    for (const std::string& script : std::exchange(pending_scripts_, {})) run_script(script);
+    for (const std::string& script : std::exchange(pending_scripts_, {}))
+        run_script(script);
 }
 
 std::string GtkNativeWebView::current_url() const
@@ -229,20 +248,25 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     }
 }
 
-gboolean GtkNativeWebView::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data)
+void GtkNativeWebView::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
-    if (g_strcmp0(webkit_user_message_get_name(message), "ipc") != 0) return FALSE;
-    GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(msms)"))) return TRUE;
-    const char* body = nullptr;
-    const char* frame = nullptr;
-    g_variant_get(parameters, "(m&sm&s)", &body, &frame);
-    PageMessage page_message;
-    if (body) page_message.body = body;
-    if (frame) page_message.frame_url = frame;
-    if (self->spec_.on_message) self->spec_.on_message(std::move(page_message));
-    return TRUE;
+    JSCValue* message = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_object(message) || !self->spec_.on_message) return;
+    // The relay sends { frame, body }: the frame's own URL, and the text the
+    // page posted or null for anything that was not a string.
+    auto text_of = [message](const char* name) -> std::optional<std::string> {
+        JSCValue* value = jsc_value_object_get_property(message, name);
+        std::optional<std::string> text;
+        if (jsc_value_is_string(value)) {
+            char* utf8 = jsc_value_to_string(value);
+            text = utf8;
+            g_free(utf8);
+        }
+        g_object_unref(value);
+        return text;
+    };
+    self->spec_.on_message(PageMessage{text_of("body"), text_of("frame")});
 }
 
 gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

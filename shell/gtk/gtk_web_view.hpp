@@ -16,10 +16,6 @@ struct WebEngineSetup {
     // Folders of the persistent website data store.
     std::string data_directory;
     std::string cache_directory;
-    // The folder of the web process extension that reports frame URLs.
-    std::string extension_directory;
-    // The page-world global through which the extension's function arrives.
-    std::string native_post_global;
 };
 
 // A WebKitWebView with its own context, configured from its WebViewSpec, with the
@@ -49,7 +45,7 @@ private:
     void page_committed();
 
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
-    static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self);
+    static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self);
@@ -60,6 +56,7 @@ private:
     WebViewSpec spec_;
     std::function<void(const WebViewNotice&)> on_notice_;
     WebKitWebContext* context_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::vector<std::unique_ptr<SchemeEntry>> schemes_;
     std::unique_ptr<FileDragReceiver> drags_;

@@ -17,10 +17,8 @@ void print_page(WebKitWebView* view)
     GtkWindow* parent = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
     if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
         // Printing goes on after the dialog closes; the operation lives until it ends.
-        g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* done, gpointer) {
-                             g_object_unref(done);
-                         }),
-                         nullptr);
+        g_signal_connect(operation, "finished",
+                         G_CALLBACK(+[](WebKitPrintOperation* done, gpointer) { g_object_unref(done); }), nullptr);
         return;
     }
     g_object_unref(operation);

@@ -25,7 +25,7 @@ RUNS = int(os.environ.get("NORVAK_BENCH_RUNS", "10"))
 def build():
     subprocess.run(["cmake", "-S", str(ROOT), "-B", str(BUILD), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     f"-DNORVAK_PORTAL_URL=http://127.0.0.1:{PORT}/app/"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", str(BUILD), "--target", "norvak", "norvak_page_channel", "floor_program"],
+    subprocess.run(["cmake", "--build", str(BUILD), "--target", "norvak", "floor_program"],
                    check=True, stdout=subprocess.DEVNULL)
 
 

@@ -272,15 +272,19 @@ class WebView(harness.PortalTest):
         self.assertEqual((forward_down["button"], forward_down["buttons"], forward_down["shiftKey"]), (4, 16, True))
         self.assertTrue(self.portal.wait_report("shown")["url"].endswith("/app/second"))
 
-    def test_a_page_that_cancels_the_side_button_mouseup_stays(self):
+    def test_a_page_that_cancels_the_side_button_mouseup_stays_and_a_double_press_counts_two(self):
         self.serve({"redirectOnce": "/app/second"})
         self.serve({"cancelMouseup": True}, path="/app/second")
         app = self.start()
         self.portal.wait_report("shown")
         second = self.portal.wait_report("shown")
         self.pointer_to(app, 240, 600)
-        harness.run("xdotool", "click", "8")
+        harness.run("xdotool", "click", "--repeat", "2", "--delay", "80", "8")
+        events = [self.portal.wait_report("mouse") for _ in range(4)]
+        self.assertEqual([(event["type"], event["button"], event["detail"]) for event in events],
+                         [("mousedown", 3, 1), ("mouseup", 3, 1), ("mousedown", 3, 2), ("mouseup", 3, 2)])
         self.assertEqual(self.portal.wait_report("still-here"), second["token"])
+        self.no_report("mouse", 0.5)  # GDK's own double-click event reaches nobody
         self.no_report("shown", 0.5)
 
     # Title, media, printing, pickers

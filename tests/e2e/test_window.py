@@ -68,7 +68,7 @@ class MainWindow(harness.PortalTest):
         self.assertEqual(len(message), 1, lines)
         index = lines.index(message[0])
         self.assertEqual(lines[index - 2], "")
-        self.assertRegex(lines[index - 1], r"^thread 'main' \(\d+\) failed at .*main\.cpp:\d+:\d+:$")
+        self.assertRegex(lines[index - 1], r"^thread 'main' \(\d+\) failed at .*application\.cpp:\d+:\d+:$")
         self.assertIn("backtrace", lines[index + 1])
 
     def test_a_second_launch_leaves_one_window(self):

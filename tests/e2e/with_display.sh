@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a command with a private X display (Xvfb), a window manager (openbox)
 # and a private session bus, and stops what it started.
-set -eu
+set -u
 
 display_number=${NORVAK_TEST_DISPLAY:-}
 if [ -z "$display_number" ]; then
@@ -13,11 +13,12 @@ fi
 
 Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT INT TERM
+trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
+trap 'exit 130' INT TERM
 export DISPLAY=":$display_number"
 for _ in $(seq 1 100); do
   [ -e "/tmp/.X11-unix/X$display_number" ] && break
   sleep 0.05
 done
 
-exec dbus-run-session -- sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; "$@"; status=$?; kill $wm 2>/dev/null; exit $status' sh "$@"
+dbus-run-session -- sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; "$@"; status=$?; kill $wm 2>/dev/null; exit $status' sh "$@"

@@ -45,12 +45,18 @@ int main(int argc, char** argv)
     window.zoom_hotkeys_enabled = true;
     bundle.config.windows.push_back(window);
 
-    const bridge::RunScripts run = bridge::assemble_run_scripts(*key, bundle);
+    const auto channel = InvocationKey::generate([](std::span<std::byte> buffer) {
+        for (std::size_t index = 0; index < buffer.size(); ++index) buffer[index] = std::byte(index * 29 + 101);
+        return true;
+    });
+    if (!channel) return 1;
+    const bridge::RunScripts run = bridge::assemble_run_scripts(*key, *channel, bundle);
     const std::vector<std::string> scripts = bridge::web_view_scripts(run, bundle, window, "main");
 
     const std::filesystem::path directory = argv[1];
     std::filesystem::create_directories(directory);
     bool written = write_file(directory / "key.txt", key->text());
+    written = write_file(directory / "relay.js", run.message_relay) && written;
     for (std::size_t index = 0; index < scripts.size(); ++index) {
         const std::string number = std::to_string(index + 1);
         const std::string name = (number.size() < 2 ? "0" : "") + number + ".js";

@@ -1,3 +1,4 @@
+#include "bridge/dispatch.hpp"
 #include "bridge/event_commands.hpp"
 #include "bridge/event_name.hpp"
 #include "bridge/shell_events.hpp"
@@ -305,6 +306,43 @@ TEST_F(EventsTest, UnlistenRemovesTheRecordWhicheverPageRegisteredIt)
     ASSERT_EQ(deliveries.size(), 1u) << "web view two holds no listener of x any more";
     EXPECT_EQ(deliveries[0].label, "one");
     EXPECT_EQ(deliveries[0].ids, std::vector<ListenerId>{kept});
+}
+
+// Through the dispatch: the set learns the receiving web view, and runs only
+// for a permitted command.
+TEST_F(EventsTest, TheDispatchHandsTheSetTheWebViewThatReceivedTheInvocation)
+{
+    auto commands = CommandRegistry::create(std::make_shared<ChannelDataQueue>());
+    commands.add(std::make_shared<EventCommandSet>(registry_, evaluations_.function()));
+    GrantEntry local;
+    local.origin_kind = OriginKind::Local;
+    local.window_patterns = {"main"};
+    PermissionGrant permitted;
+    permitted.allow["plugin:event|listen"] = {local};
+    const PermissionGrant nothing_allowed;
+
+    auto listen_from_local_page = [&](const PermissionGrant& grant) {
+        InvocationRequest request;
+        request.command = "plugin:event|listen";
+        request.origin_url = *Url::parse("shell://localhost/index.html");
+        request.body = json{{"event", "x"}, {"target", {{"kind", "Any"}}}, {"handler", 3}};
+        std::optional<InvocationResult> result;
+        dispatch(DispatchContext{grant, commands, "main", "side"}, std::move(request),
+                 [&](InvocationResult answer) { result = std::move(answer); });
+        return result;
+    };
+
+    auto refused = listen_from_local_page(nothing_allowed);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(failure_text(*refused), "Command plugin:event|listen not allowed by ACL");
+    EXPECT_TRUE(evaluations_.take().empty());
+
+    auto listened = listen_from_local_page(permitted);
+    ASSERT_TRUE(listened);
+    EXPECT_TRUE(std::holds_alternative<Succeeded>(*listened));
+    auto scripts = evaluations_.take();
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].first, "side");
 }
 
 // --- Matching ----------------------------------------------------------------

@@ -93,7 +93,7 @@ function createPage({ respond = refuseAll, zoom = false } = {}) {
     const warnings = [];
     const listeners = { document: {}, window: {} };
     const classes = fakeFetchClasses();
-    const page = { requests, posted, warnings, ...classes };
+    const page = { requests, posted, warnings, channelInits: [], ...classes };
     const addListener = (where) => (type, listener) => {
         (listeners[where][type] ??= []).push(listener);
     };
@@ -121,7 +121,24 @@ function createPage({ respond = refuseAll, zoom = false } = {}) {
         HTMLElement,
         document: { addEventListener: addListener('document') },
         addEventListener: addListener('window'),
-        __SHELL_IPC_POST__: (text) => posted.push(text),
+        // The message channel dispatches on the window; the relay of the
+        // shell's own script world is not part of the page.
+        EventTarget: class {
+            dispatchEvent(event) {
+                if (event.type.startsWith('shell-ipc-')) {
+                    posted.push(event.detail);
+                    page.channelInits.push(event.init);
+                }
+                return true;
+            }
+        },
+        CustomEvent: class {
+            constructor(type, init) {
+                this.type = type;
+                this.init = init;
+                this.detail = init.detail;
+            }
+        },
     });
     vm.runInContext('globalThis.window = globalThis;', context);
     for (const script of scripts.slice(0, zoom ? 10 : 9)) vm.runInContext(script, context);
@@ -141,7 +158,8 @@ const isError = (value) => Object.prototype.toString.call(value) === '[object Er
 const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
 
 test('bridge members are value-only, the bridge object stays extensible, print is plain', () => {
-    const { window } = createPage();
+    const page = createPage();
+    const { window } = page;
     const internals = window.__SHELL_INTERNALS__;
     for (const name of ['invoke', 'transformCallback', 'unregisterCallback', 'runCallback', 'callbacks',
         'convertFileSrc', 'ipc', 'postMessage', 'metadata', 'plugins', '__SHELL_PATTERN__']) {
@@ -159,7 +177,10 @@ test('bridge members are value-only, the bridge object stays extensible, print i
     assert.equal(window.isShell, true);
     assert.deepEqual(Object.getOwnPropertyNames(window.ipc), ['postMessage']);
     assert.ok(Object.isFrozen(window.ipc));
-    assert.equal('__SHELL_IPC_POST__' in window, false, 'the native post global is removed');
+    window.ipc.postMessage('probe');
+    assert.deepEqual(page.posted, ['probe'], 'a message travels as the event detail');
+    assert.equal(Object.getPrototypeOf(page.channelInits[0]), null, 'the event init reaches no page accessor');
+    page.posted.length = 0;
     assert.equal(typeof window.__SHELL_EVENT_PLUGIN_INTERNALS__.unregisterListener, 'function');
     assert.equal(typeof window.__internal_unstable_listeners_function_id__, 'function');
 

@@ -14,14 +14,17 @@
 namespace norvak::bridge {
 namespace {
 
-InvocationKey test_key()
+InvocationKey test_secret(unsigned first)
 {
-    auto key = InvocationKey::generate([](std::span<std::byte> buffer) {
-        for (std::size_t index = 0; index < buffer.size(); ++index) buffer[index] = std::byte(0xA0 + index);
+    auto key = InvocationKey::generate([first](std::span<std::byte> buffer) {
+        for (std::size_t index = 0; index < buffer.size(); ++index) buffer[index] = std::byte(first + index);
         return true;
     });
     return *key;
 }
+
+InvocationKey test_key() { return test_secret(0xA0); }
+InvocationKey test_channel() { return test_secret(0x10); }
 
 ConfigBundle bundle_with(const WindowDefinition& window, bool freeze_prototype = false)
 {
@@ -43,7 +46,7 @@ std::vector<std::string> scripts_for(const WindowDefinition& window, bool freeze
                                      std::string_view webview_label = "main")
 {
     const ConfigBundle bundle = bundle_with(window, freeze_prototype);
-    return web_view_scripts(assemble_run_scripts(test_key(), bundle), bundle, window, webview_label);
+    return web_view_scripts(assemble_run_scripts(test_key(), test_channel(), bundle), bundle, window, webview_label);
 }
 
 std::size_t count(std::string_view text, std::string_view part)
@@ -134,6 +137,21 @@ TEST(PageScripts, EveryFilledScriptIsValidJavaScript)
         const NodeRun run = run_node("--check", scripts[index]);
         EXPECT_EQ(run.status, 0) << "script " << index + 1 << ":\n" << run.output;
     }
+    const ConfigBundle bundle = bundle_with(main_window());
+    const NodeRun relay = run_node("--check", assemble_run_scripts(test_key(), test_channel(), bundle).message_relay);
+    EXPECT_EQ(relay.status, 0) << "relay:\n" << relay.output;
+}
+
+TEST(PageScripts, TheChannelSecretNamesTheEventOnlyInTheChannelAndTheRelay)
+{
+    const ConfigBundle bundle = bundle_with(main_window());
+    const RunScripts run = assemble_run_scripts(test_key(), test_channel(), bundle);
+    const std::string event = std::string(kChannelEventPrefix) + std::string(test_channel().text());
+    const auto scripts = web_view_scripts(run, bundle, main_window(), "main");
+    for (std::size_t index = 0; index < scripts.size(); ++index)
+        EXPECT_EQ(count(scripts[index], test_channel().text()), index == 0 ? 1u : 0u) << "script " << index + 1;
+    EXPECT_EQ(count(run.message_relay, event), 1u);
+    EXPECT_EQ(count(run.message_relay, test_key().text()), 0u);
 }
 
 TEST(PageScripts, NoPlaceholderIsLeft)
@@ -158,7 +176,7 @@ TEST(PageScripts, InjectionOrderIsFixed)
 {
     const WindowDefinition window = main_window();
     const ConfigBundle bundle = bundle_with(window);
-    const RunScripts run = assemble_run_scripts(test_key(), bundle);
+    const RunScripts run = assemble_run_scripts(test_key(), test_channel(), bundle);
     const auto scripts = web_view_scripts(run, bundle, window, "side");
     ASSERT_EQ(scripts.size(), 9u);
     EXPECT_EQ(scripts[0], run.message_channel);
@@ -178,10 +196,10 @@ TEST(PageScripts, ZoomScriptOnlyForWindowsWithZoomHotkeys)
 {
     const WindowDefinition plain = main_window(false);
     const WindowDefinition zooming = main_window(true);
-    EXPECT_FALSE(assemble_run_scripts(test_key(), bundle_with(plain)).zoom.has_value());
+    EXPECT_FALSE(assemble_run_scripts(test_key(), test_channel(), bundle_with(plain)).zoom.has_value());
 
     const ConfigBundle bundle = bundle_with(zooming);
-    const RunScripts run = assemble_run_scripts(test_key(), bundle);
+    const RunScripts run = assemble_run_scripts(test_key(), test_channel(), bundle);
     ASSERT_TRUE(run.zoom.has_value());
     const auto with_zoom = web_view_scripts(run, bundle, zooming, "main");
     ASSERT_EQ(with_zoom.size(), 10u);

@@ -19,7 +19,9 @@ protected:
         bundle_ = std::make_unique<ConfigBundle>(std::move(*built));
         ShellOptions options;
         options.wire_web_view = [](const WindowDefinition&, const std::string&) -> Result<WebViewAttachments> {
-            return WebViewAttachments{{"script one"}, {}, {}, {}, {}};
+            WebViewAttachments attachments;
+            attachments.user_scripts = {"script one"};
+            return attachments;
         };
         options.on_setup_failure = [this](const Error& error) { setup_failures_.push_back(error.message); };
         auto created = Shell::create(platform_, *bundle_, std::move(options));
@@ -76,6 +78,9 @@ TEST_F(ShellFixture, ClosingTheLastWindowEndsTheLoopWithStatusZero)
 {
     platform_.launch();
     platform_.raise(0, window_notice::CloseAsked{});
+    ASSERT_EQ(window_events().size(), 1u) << "the window closes only after what the request started";
+    EXPECT_EQ(platform_.live_windows(), 1u);
+    platform_.drain();
     ASSERT_EQ(window_events().size(), 2u);
     EXPECT_TRUE(std::holds_alternative<window_event::CloseRequest>(window_events()[0]));
     EXPECT_TRUE(std::holds_alternative<window_event::WindowDestroyed>(window_events()[1]));
@@ -108,6 +113,7 @@ TEST_F(ShellFixture, APreventedExitKeepsTheLoopRunning)
     });
     platform_.launch();
     platform_.raise(0, window_notice::CloseAsked{});
+    platform_.drain();
     EXPECT_EQ(platform_.live_windows(), 0u);
     EXPECT_FALSE(platform_.quit_code());
 }
@@ -198,6 +204,7 @@ TEST_F(ShellFixture, ScriptsReachOnlyAWebViewThatStillExists)
     platform_.drain();
     EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
     platform_.raise(0, window_notice::CloseAsked{});
+    platform_.drain();
     shell_->evaluate_in_web_view("main", "three()");
     platform_.drain();
     EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});

@@ -70,7 +70,8 @@ protected:
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return output;
         char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
         status = pclose(pipe);
         return output;
     }
@@ -83,10 +84,10 @@ protected:
         int status = -1;
         run(std::string(NORVAK_NODE) + " --check '" + script.string() + "' 2>&1", status);
         EXPECT_EQ(status, 0) << side_button_script(event);
-        const nlohmann::json setup = {{"cancel", scenario.cancel}, {"noElement", scenario.no_element},
-                                      {"script", script.string()}};
-        const std::string output =
-            run(std::string(NORVAK_NODE) + " '" + (directory_ / "page.js").string() + "' '" + setup.dump() + "'", status);
+        const nlohmann::json setup = {
+            {"cancel", scenario.cancel}, {"noElement", scenario.no_element}, {"script", script.string()}};
+        const std::string output = run(
+            std::string(NORVAK_NODE) + " '" + (directory_ / "page.js").string() + "' '" + setup.dump() + "'", status);
         EXPECT_EQ(status, 0) << output;
         return nlohmann::json::parse(output, nullptr, false);
     }
@@ -113,12 +114,15 @@ TEST_F(ScriptRunner, PressGivesTheElementUnderThePointerAMousedownWithEveryField
     EXPECT_EQ(fired["button"], 3);
     EXPECT_EQ(fired["buttons"], 9);
     EXPECT_EQ(fired["detail"], 2);
-    for (const char* name : {"x", "clientX", "layerX", "pageX"}) EXPECT_EQ(fired[name], 40) << name;
-    for (const char* name : {"y", "clientY", "layerY", "pageY"}) EXPECT_EQ(fired[name], 17) << name;
+    for (const char* name : {"x", "clientX", "layerX", "pageX"})
+        EXPECT_EQ(fired[name], 40) << name;
+    for (const char* name : {"y", "clientY", "layerY", "pageY"})
+        EXPECT_EQ(fired[name], 17) << name;
     EXPECT_EQ(fired["screenX"], 140);
     EXPECT_EQ(fired["screenY"], 217);
     EXPECT_EQ(fired["viewIsWindow"], true);
-    for (const char* name : {"bubbles", "cancelable", "composed"}) EXPECT_EQ(fired[name], true) << name;
+    for (const char* name : {"bubbles", "cancelable", "composed"})
+        EXPECT_EQ(fired[name], true) << name;
     EXPECT_EQ(fired["cancelBubble"], false);
     EXPECT_EQ(fired["ctrlKey"], true);
     EXPECT_EQ(fired["metaKey"], false);
