@@ -1,9 +1,8 @@
 #include "gtk_web_view.hpp"
 
 #include "scheme_bridge.hpp"
+#include "shell/media_capture.hpp"
 #include "side_buttons.hpp"
-
-#include "app/url.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +20,6 @@ namespace {
 constexpr const char* kShellWorld = "norvak-shell";
 constexpr const char* kMessageHandler = "ipc";
 
-
 // RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".
 bool is_valid_scheme(std::string_view scheme)
 {
@@ -35,12 +33,6 @@ bool is_builtin_scheme(std::string_view scheme)
     for (std::string_view builtin : {"http", "https", "file", "data", "about", "blob", "javascript", "ws", "wss"})
         if (g_ascii_strcasecmp(std::string(scheme).c_str(), std::string(builtin).c_str()) == 0) return true;
     return false;
-}
-
-std::string origin_of(const std::string& uri)
-{
-    auto result = Url::parse(uri);
-    return result ? result->origin() : std::string{};
 }
 
 // A response the server marks as an attachment is a download to the engine,
@@ -305,9 +297,7 @@ gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissio
     if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE; // the engine's default refusal
     // The request names no origin; it comes from the page on screen, and a
     // cross-origin frame in it may ask only when the page lets it.
-    const std::string origin = origin_of(self->committed_url_);
-    const auto& allowed = self->spec_.media_capture_origins;
-    if (!origin.empty() && std::ranges::find(allowed, origin) != allowed.end())
+    if (allows_media_capture(self->spec_.media_capture_origins, self->committed_url_))
         webkit_permission_request_allow(request);
     else
         webkit_permission_request_deny(request);
