@@ -215,11 +215,17 @@ void Shell::on_web_view_notice(const std::string& label, const WebViewNotice& no
 
 void Shell::evaluate_in_web_view(std::string label, std::string script)
 {
-    platform_.post_to_main([this, label = std::move(label), script = std::move(script)] {
+    auto evaluate = [this, label = std::move(label), script = std::move(script)] {
         auto found = windows_.find(label);
         if (found == windows_.end() || !found->second->web_view()) return;
         found->second->web_view()->native->evaluate_script(script);
-    });
+    };
+    // The engine runs the script later by itself, so on the main thread
+    // there is nothing to wait for.
+    if (platform_.is_main_thread())
+        evaluate();
+    else
+        platform_.post_to_main(std::move(evaluate));
 }
 
 } // namespace norvak::shell

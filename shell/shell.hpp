@@ -54,8 +54,9 @@ public:
     // Creates a window from its definition, and its web view.
     [[nodiscard]] Result<void> create_window(const WindowDefinition& definition);
 
-    // Any thread: runs the script in the named web view on the main thread;
-    // does nothing when that web view no longer exists.
+    // Any thread: runs the script in the named web view, on the main thread
+    // (at once when called there); does nothing when that web view no
+    // longer exists.
     void evaluate_in_web_view(std::string label, std::string script);
 
     [[nodiscard]] Platform& platform() { return platform_; }

@@ -90,7 +90,13 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
 
+    // The engine's protection for untrusted content. Without bubblewrap its
+    // web process cannot start; say why rather than leave a blank window.
     webkit_web_context_set_sandbox_enabled(context_, TRUE);
+    if (char* bwrap = g_find_program_in_path("bwrap"))
+        g_free(bwrap);
+    else
+        std::fputs("norvak: bubblewrap (bwrap) is missing, so the web process sandbox cannot start\n", stderr);
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     for (auto& registration : spec_.schemes) {
@@ -180,6 +186,7 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     take_side_buttons(view_);
     // Without the receiver every drag goes to the engine unchanged.
@@ -189,8 +196,6 @@ void GtkNativeWebView::connect_signals()
 
 void GtkNativeWebView::load_start_page()
 {
-    if (!webkit_web_context_get_sandbox_enabled(context_))
-        std::fputs("norvak: the web process sandbox is not enabled; pages run without it\n", stderr);
     webkit_web_view_load_uri(view_, spec_.start_url.c_str());
 }
 
@@ -302,6 +307,16 @@ gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissio
     else
         webkit_permission_request_deny(request);
     return TRUE;
+}
+
+void GtkNativeWebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer)
+{
+    // Nothing is reloaded and nothing else happens; one line says why the
+    // page went blank, which is how a sandbox that cannot start shows too.
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it exceeded its memory limit"
+                      : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? "the shell ended it"
+                                                                       : "it crashed or was killed";
+    std::fprintf(stderr, "norvak: the web content process ended: %s\n", why);
 }
 
 gboolean GtkNativeWebView::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer)

@@ -74,7 +74,14 @@ void dispatch_scheme_request(WebKitURISchemeRequest* request, const SchemeHandle
     g_object_ref(request);
     SchemeResponder responder([request](std::optional<HttpResponse> response) {
         // Finishing a request the engine has already given up is harmless;
-        // our reference keeps the object valid until then.
+        // our reference keeps the object valid until then. An answer made on
+        // the main thread, inside the engine's callback or later, is finished
+        // at once; one from a worker travels to the main thread first.
+        if (g_main_context_is_owner(g_main_context_default())) {
+            finish(request, std::move(response));
+            g_object_unref(request);
+            return;
+        }
         post_to_main_context([request, response = std::move(response)]() mutable {
             finish(request, std::move(response));
             g_object_unref(request);

@@ -80,13 +80,19 @@ def measure(command, portal):
     return load_ms, memory
 
 
-def main():
-    build()
+def portal_harness():
+    """The end-to-end harness, pointed at the benchmark's build."""
     os.environ["NORVAK_E2E_CONFIG"] = str(Path(tempfile.mkdtemp()) / "config.json")
     Path(os.environ["NORVAK_E2E_CONFIG"]).write_text(json.dumps({"binary": str(BUILD / "norvak"), "port": PORT}))
     sys.path.insert(0, str(ROOT / "tests" / "e2e"))
     import harness
 
+    return harness
+
+
+def main():
+    build()
+    harness = portal_harness()
     portal = harness.Portal()
     portal.page("/app/", "<!doctype html><title>bench</title><body>bench<script>"
                 "addEventListener('load', () => fetch('/report/loaded', {method: 'POST', body: 'null'}))</script>")

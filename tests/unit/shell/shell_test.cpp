@@ -201,13 +201,21 @@ TEST_F(ShellFixture, ScriptsReachOnlyAWebViewThatStillExists)
     platform_.launch();
     shell_->evaluate_in_web_view("main", "one()");
     shell_->evaluate_in_web_view("gone", "two()");
-    platform_.drain();
     EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
+
+    // From a worker the script travels through the main thread's queue.
+    platform_.main_thread = false;
+    shell_->evaluate_in_web_view("main", "later()");
+    EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
+    platform_.drain();
+    EXPECT_EQ(platform_.evaluated(0), (std::vector<std::string>{"one()", "later()"}));
+    platform_.main_thread = true;
+
     platform_.raise(0, window_notice::CloseAsked{});
     platform_.drain();
     shell_->evaluate_in_web_view("main", "three()");
     platform_.drain();
-    EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
+    EXPECT_EQ(platform_.evaluated(0), (std::vector<std::string>{"one()", "later()"}));
 }
 
 TEST(ShellCreate, RefusesToStartOffTheMainThread)

@@ -1,0 +1,85 @@
+"""Page-side round trips of the program next to the floor program.
+
+In the program: 2,000 sequential fetches of shell://localhost/ (the local
+origin), and 2,000 sequential and 2,000 concurrent invocations over each
+transport (the scheme, and the message channel that a page falls back to
+when its content security policy blocks the scheme). In the floor program:
+2,000 sequential fetches of its constant-answer custom scheme. Run it
+through tests/bench/run_roundtrip_bench.sh, which provides the display.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import startup_bench
+
+COUNT = int(os.environ.get("NORVAK_BENCH_COUNT", "2000"))
+
+PAGE = """<!doctype html><title>round trips</title><body><script>
+const count = %(count)d;
+const report = (name, value) => fetch('/report/' + name, {method: 'POST', body: JSON.stringify(value)});
+const timed = async (run) => { const start = performance.now(); await run(); return performance.now() - start; };
+const sequential = (one) => timed(async () => { for (let i = 0; i < count; i++) await one(); });
+const concurrent = (one) => timed(() => Promise.all(Array.from({length: count}, one)));
+const refusal = () => window.__SHELL_INTERNALS__.invoke('plugin:app|version').catch((e) => e);
+addEventListener('load', async () => {
+  const figures = {};
+  if (%(floor)s) {
+    figures['floor scheme, sequential fetches'] = await sequential(() => fetch('floor://localhost/').then((r) => r.text()));
+  } else {
+    figures['local origin, sequential fetches'] = await sequential(() => fetch('shell://localhost/').then((r) => r.text()));
+    figures[%(transport)s + ', sequential invocations'] = await sequential(refusal);
+    figures[%(transport)s + ', concurrent invocations'] = await concurrent(refusal);
+  }
+  report('figures', figures);
+});
+</script>"""
+
+# The message channel: the page's policy blocks the scheme, so after one
+# failed attempt every invocation goes over the channel.
+CHANNEL_POLICY = ("Content-Security-Policy", "default-src 'self' 'unsafe-inline'; connect-src 'self' shell:")
+
+
+def run(command, portal, html, headers=()):
+    portal.page("/app/", html, headers)
+    home = tempfile.mkdtemp(prefix="norvak-bench-")
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
+               XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    try:
+        return portal.wait_report("figures", timeout=300)
+    finally:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        subprocess.run(["rm", "-rf", home])
+
+
+def main():
+    startup_bench.build()
+    harness = startup_bench.portal_harness()
+    portal = harness.Portal()
+    build = startup_bench.BUILD
+    program = [str(build / "norvak")]
+    floor = [str(build / "tests" / "bench" / "floor_program"), f"http://127.0.0.1:{startup_bench.PORT}/app/"]
+    figures = {}
+    try:
+        figures.update(run(floor, portal, PAGE % {"count": COUNT, "floor": "true", "transport": "''"}))
+        figures.update(run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'scheme'"}))
+        figures.update(run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'message channel'"},
+                           [CHANNEL_POLICY]))
+    finally:
+        portal.close()
+    for name, milliseconds in figures.items():
+        print(f"{name:45} {COUNT} in {milliseconds:8.1f} ms   {milliseconds * 1000 / COUNT:7.1f} µs each")
+    floor_time = figures["floor scheme, sequential fetches"]
+    for name in ("local origin, sequential fetches", "scheme, sequential invocations"):
+        print(f"ratio to the floor's constant answer: {name:35} {figures[name] / floor_time:.3f}   (goal: at most 1.10)")
+
+
+if __name__ == "__main__":
+    main()
