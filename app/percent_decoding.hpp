@@ -10,8 +10,4 @@ namespace norvak {
 // invalid sequence replaced by U+FFFD, so the result is always valid UTF-8.
 [[nodiscard]] std::string percent_decode_lossy(std::string_view text);
 
-// The bytes read as UTF-8, each maximal invalid subsequence replaced by one
-// U+FFFD (the Unicode Standard's recommended practice).
-[[nodiscard]] std::string utf8_repair(std::string_view bytes);
-
 } // namespace norvak

@@ -1,6 +1,7 @@
 #include "local_origin.hpp"
 
 #include "app/percent_decoding.hpp"
+#include "app/utf8.hpp"
 #include "assets/asset_table.hpp"
 #include "assets/content_type.hpp"
 

@@ -1,6 +1,6 @@
 #include "event_name.hpp"
 
-#include "utf8.hpp"
+#include "app/utf8.hpp"
 
 #include "app/unicode.hpp"
 

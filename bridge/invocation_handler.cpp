@@ -5,7 +5,7 @@
 #include "run_callback_script.hpp"
 #include "scheme_answers.hpp"
 #include "scheme_request.hpp"
-#include "utf8.hpp"
+#include "app/utf8.hpp"
 
 #include <cstdio>
 

@@ -90,7 +90,15 @@
                 reject(reason);
                 unregisterCallback(callback);
             }, true);
-            send({ cmd, callback, error, payload, options });
+            // A payload or command the transport cannot encode throws here;
+            // neither handler can run then, so neither may stay registered.
+            try {
+                send({ cmd, callback, error, payload, options });
+            } catch (reason) {
+                unregisterCallback(callback);
+                unregisterCallback(error);
+                throw reason;
+            }
         });
     }
 

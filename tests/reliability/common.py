@@ -110,7 +110,8 @@ def loop_lateness(app, since, until):
 
 
 def page(name, scenario):
-    return (PORTAL / name).read_text().replace("@@SCENARIO@@", json.dumps(scenario))
+    # "</" would end the page's script element early.
+    return (PORTAL / name).read_text().replace("@@SCENARIO@@", json.dumps(scenario).replace("</", "<\\/"))
 
 
 class ReliabilityTest(harness.PortalTest):

@@ -1,4 +1,5 @@
 #include "app/percent_decoding.hpp"
+#include "app/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ TEST(Utf8Repair, ReplacesEachMaximalInvalidSubpartOnce)
              {"\xED\x9F\xBF", "\uD7FF"},
          }) {
         EXPECT_EQ(utf8_repair(c.input), c.expected) << testing::PrintToString(std::string(c.input));
+        // Valid text is exactly the text that repair leaves alone.
+        EXPECT_EQ(is_valid_utf8(c.input), c.input == c.expected) << testing::PrintToString(std::string(c.input));
     }
 }
 

@@ -323,6 +323,21 @@ test('payload encoder: raw bytes for arrays and buffers, replacer rules for JSON
     await settle();
 });
 
+test('an invocation the transport cannot encode is rejected and leaves no handler behind', async () => {
+    const page = createPage();
+    const internals = page.window.__SHELL_INTERNALS__;
+    const cases = [
+        ['a payload too deep for JSON', `(() => { let deep = {}; for (let i = 0; i < 1e6; i += 1) deep = { deep }; return __SHELL_INTERNALS__.invoke('cmd', deep); })()`],
+        ['a command with a lone surrogate', `__SHELL_INTERNALS__.invoke('plugin:x|\\ud800')`],
+    ];
+    for (const [name, code] of cases) {
+        const outcome = await page.run(code).then(() => 'fulfilled', (reason) => reason.name);
+        assert.match(outcome, /RangeError|URIError/, name);
+        assert.equal(internals.callbacks.size, 0, name);
+    }
+    assert.equal(page.requests.length, 0);
+});
+
 test('runCallback warns about an unknown id', () => {
     const page = createPage();
     page.window.__SHELL_INTERNALS__.runCallback(12345, null);

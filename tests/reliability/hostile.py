@@ -1,0 +1,103 @@
+"""Hostile pages: replaced globals and planted setters, before and after the
+bridge scripts; frames of every kind; payloads that are huge, deeply nested,
+invalid UTF-8 or lone surrogates. Nothing may crash, the key must stay out of
+reach, every command must be refused with its exact text, and the UI main
+loop's worst stall per payload is a figure.
+"""
+
+import json
+import re
+import time
+
+import common
+import harness
+from common import REFUSED, figure
+
+DEPTH = 100_000
+HUGE_BYTES = (8 if common.SHORT else 64) * 1024 * 1024
+OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
+
+# Over either transport, each command's exact answer.
+EXPECTED = {cmd: {"error": REFUSED.format(cmd)} for cmd in (
+    "plugin:webview|print", "plugin:window|close", "plugin:window|start_dragging", "plugin:event|listen",
+    "plugin:event|emit", "plugin:app|version", "plugin:path|resolve_directory", "plugin:nosuchset|run")}
+EXPECTED["plugin:__SHELL_CHANNEL__|fetch"] = {"error": "missing channel id header"}
+EXPECTED["plain_command"] = {"error": "Command plain_command not found"}
+EXPECTED["direct"] = {"error": REFUSED.format("plugin:window|close")}
+
+
+class Hostile(common.ReliabilityTest):
+    def serve(self):
+        frame = (common.PORTAL / "frame.html").read_text().replace("@@ORIGIN@@", harness.ORIGIN)
+        self.portal.page("/app/frame.html", frame, headers=[("Access-Control-Allow-Origin", "*")])
+        frames = [{"src": "/app/frame.html?kind=same-origin"},
+                  {"src": f"{OTHER_ORIGIN}/app/frame.html?kind=cross-origin"},
+                  {"srcdoc": frame, "sandbox": "allow-scripts"}]
+        self.portal.page("/app/", common.page("hostile.html", {
+            "depth": DEPTH, "hugeBytes": HUGE_BYTES, "frames": frames, "maxCandidates": 200}))
+
+    def test_a_hostile_page_and_its_frames_get_only_refusals(self):
+        self.serve()
+        app = self.start_probe()
+        commands = self.portal.wait_report("commands", timeout=60)
+        for stage in ("early", "late"):
+            with self.subTest(stage=stage):
+                self.assertEqual(commands[stage], EXPECTED)
+                attempts = commands[f"{stage}Attempts"]
+                self.assertEqual(attempts, {"ipc": "kept", "postMessage": "kept", "invoke": "kept", "ipc": "kept",
+                                            "runCallback": "kept", "messageHandler": "absent"})
+
+        # Payloads: each one's time and the UI loop's worst stall while it ran.
+        marks = {}
+        while True:
+            name, value = self.portal.reports.get(timeout=300)
+            if name in ("payload-start", "payload-end"):
+                marks.setdefault(value, []).append(time.monotonic())
+            elif name == "payloads":
+                payloads = value
+                break
+        for name, result in payloads.items():
+            started, ended = marks[name]
+            key = "payload." + re.sub(r"[^a-z0-9]+", "_", name).strip("_")
+            figure(f"{key}.ms", float(result["ms"]), "ms")
+            figure(f"{key}.ui_loop_worst_late", common.loop_lateness(app, started, ended), "ms")
+            figure(f"{key}.answer", json.dumps(result["answer"])[:160])
+        self.assert_alive(app)
+        self.assertEqual(payloads["lone surrogate payload"]["answer"], {"error": REFUSED.format("plugin:load|surrogate")})
+        self.assertEqual(payloads["invalid utf-8 bytes"]["answer"], {"error": REFUSED.format("plugin:load|bytes")})
+        self.assertEqual(payloads["deep raw scheme"]["answer"], {"error": "TypeError: Load failed"}, "parsed, then dropped for its key")
+        for name in ("huge scheme", "huge raw bytes", "deep invoke", "lone surrogate command"):
+            self.assertNotIn("pending", payloads[name]["answer"], name)
+
+        self.portal.wait_report("frames-ready")
+        frames = {report["kind"]: report for report in (self.portal.wait_report("frame", timeout=30) for _ in range(3))}
+        refused_print = REFUSED.format("plugin:webview|print")
+        self.assertEqual(frames["same-origin"]["parentInvoke"], refused_print)
+        for kind in ("cross-origin", "srcdoc"):
+            with self.subTest(frame=kind):
+                self.assertEqual(frames[kind]["parentInvoke"], "threw SecurityError")
+                self.assertEqual(frames[kind]["parentChannel"], "threw SecurityError")
+        for kind, report in frames.items():
+            with self.subTest(frame=kind):
+                self.assertEqual((report["bridge"], report["channel"]), ("undefined", "undefined"))
+                self.assertEqual(report["schemeGuessedKey"], "network error")
+        self.assertEqual(frames["same-origin"]["schemeNoKey"], "500 null missing Shell-Invoke-Key header")
+        self.assertEqual(frames["cross-origin"]["schemeNoKey"], "500 null missing Shell-Invoke-Key header")
+        self.assertEqual(frames["srcdoc"]["schemeNoKey"], "500 null missing Shell-Invoke-Key header")
+
+        self.assertEqual(self.portal.wait_report("channel-commands", timeout=60), EXPECTED)
+        candidates = self.portal.wait_report("candidates", timeout=120)
+        figure("hostile.candidate_keys_tried", candidates["tried"])
+        self.assertEqual(candidates["answered"], 0, "a text the page saw was the key")
+        self.assertFalse(candidates["mentionsKeyName"], "the key's name passed through page code")
+        self.assertEqual(self.portal.wait_report("registry"), 0)
+        self.assert_alive(app)
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
+        # Every made-up key is dropped with one line: the page's candidates, the
+        # two raw payloads, the guessed key of each frame and the parent channel.
+        figure("hostile.wrong_key_lines", app.stderr().count(common.WRONG_KEY_LINE))
+
+
+if __name__ == "__main__":
+    common.main()
