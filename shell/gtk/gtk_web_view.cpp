@@ -4,7 +4,10 @@
 #include "shell/media_capture.hpp"
 #include "side_buttons.hpp"
 
+#include <glib/gstdio.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -58,6 +61,18 @@ bool keeps_page(const GError* error)
             error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
 }
 
+// The engine's sandbox cannot start a web process when the data folder is
+// missing, and the UI process then stops with a fatal error; a folder that
+// cannot be made or written is left out for the run instead.
+bool data_folder_usable(const std::string& folder)
+{
+    if (g_mkdir_with_parents(folder.c_str(), 0700) == 0 && g_access(folder.c_str(), W_OK) == 0) return true;
+    const int reason = errno;
+    std::fprintf(stderr, "norvak: the website data folder %s cannot be written (%s); this run keeps no website data\n",
+                 folder.c_str(), g_strerror(reason));
+    return false;
+}
+
 } // namespace
 
 GtkNativeWebView::GtkNativeWebView(WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice)
@@ -75,12 +90,13 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(const WebEngi
 
 Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
 {
+    const bool ephemeral = spec_.incognito || !data_folder_usable(setup.data_directory);
     WebKitWebsiteDataManager* data =
-        spec_.incognito
+        ephemeral
             ? webkit_website_data_manager_new_ephemeral()
             : webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
                                               "base-cache-directory", setup.cache_directory.c_str(), nullptr);
-    if (!spec_.incognito) {
+    if (!ephemeral) {
         // Without this the engine keeps cookies in memory only, and a login
         // would not survive a restart.
         std::string cookies = setup.data_directory + "/cookies.sqlite";

@@ -83,7 +83,9 @@ class Bridge(harness.PortalTest):
         self.serve("wrongKey")
         app = self.start()
         self.assertEqual(self.portal.wait_report("wrong-key-fetch"), {"error": "TypeError"})
+        time.sleep(0.3)
         self.assertEqual(self.wrong_key_lines(app), [WRONG_KEY_LINE])
+        self.portal.page("/app/next", "go")
         self.assertEqual(self.portal.wait_report("wrong-key-message"), [], "a callback was called")
         self.assertEqual(self.wrong_key_lines(app), [WRONG_KEY_LINE] * 2)
 

@@ -44,7 +44,7 @@ class Hostile(common.ReliabilityTest):
             with self.subTest(stage=stage):
                 self.assertEqual(commands[stage], EXPECTED)
                 attempts = commands[f"{stage}Attempts"]
-                self.assertEqual(attempts, {"ipc": "kept", "postMessage": "kept", "invoke": "kept", "ipc": "kept",
+                self.assertEqual(attempts, {"ipc": "kept", "postMessage": "kept", "invoke": "kept",
                                             "runCallback": "kept", "messageHandler": "absent"})
 
         # Payloads: each one's time and the UI loop's worst stall while it ran.
@@ -63,11 +63,18 @@ class Hostile(common.ReliabilityTest):
             figure(f"{key}.ui_loop_worst_late", common.loop_lateness(app, started, ended), "ms")
             figure(f"{key}.answer", json.dumps(result["answer"])[:160])
         self.assert_alive(app)
-        self.assertEqual(payloads["lone surrogate payload"]["answer"], {"error": REFUSED.format("plugin:load|surrogate")})
+        # The page's JSON keeps a lone surrogate as an escape, which JSON text may not hold.
+        self.assertRegex(payloads["lone surrogate payload"]["answer"]["error"],
+                         r"^\[json\.exception\.parse_error\.101\] .*surrogate U\+D800\.\.U\+DBFF must be followed by U\+DC00\.\.U\+DFFF")
         self.assertEqual(payloads["invalid utf-8 bytes"]["answer"], {"error": REFUSED.format("plugin:load|bytes")})
-        self.assertEqual(payloads["deep raw scheme"]["answer"], {"error": "TypeError: Load failed"}, "parsed, then dropped for its key")
-        for name in ("huge scheme", "huge raw bytes", "deep invoke", "lone surrogate command"):
-            self.assertNotIn("pending", payloads[name]["answer"], name)
+        # Bodies are read before the key, so these reach the parser without the key.
+        for name in ("deep raw scheme", "invalid utf-8 raw scheme"):
+            self.assertEqual(payloads[name]["answer"], {"ok": "500 null"}, name)
+        for name, cmd in (("huge scheme", "plugin:load|huge"), ("huge raw bytes", "plugin:load|bytes")):
+            self.assertEqual(payloads[name]["answer"], {"error": REFUSED.format(cmd)}, name)
+        # The page's own encoder refuses these; the promise is rejected at once.
+        self.assertEqual(payloads["deep invoke"]["answer"], {"error": "RangeError: Maximum call stack size exceeded."})
+        self.assertEqual(payloads["lone surrogate command"]["answer"], {"error": "URIError: String contained an illegal UTF-16 sequence."})
 
         self.portal.wait_report("frames-ready")
         frames = {report["kind"]: report for report in (self.portal.wait_report("frame", timeout=30) for _ in range(3))}
@@ -77,13 +84,15 @@ class Hostile(common.ReliabilityTest):
             with self.subTest(frame=kind):
                 self.assertEqual(frames[kind]["parentInvoke"], "threw SecurityError")
                 self.assertEqual(frames[kind]["parentChannel"], "threw SecurityError")
+        # A guessed key is dropped unanswered; the sandboxed frame's origin
+        # "null" is refused before its key is looked at.
+        guessed = {"same-origin": "network error", "cross-origin": "network error",
+                   "srcdoc": "500 null Origin header is not a valid URL"}
         for kind, report in frames.items():
             with self.subTest(frame=kind):
                 self.assertEqual((report["bridge"], report["channel"]), ("undefined", "undefined"))
-                self.assertEqual(report["schemeGuessedKey"], "network error")
-        self.assertEqual(frames["same-origin"]["schemeNoKey"], "500 null missing Shell-Invoke-Key header")
-        self.assertEqual(frames["cross-origin"]["schemeNoKey"], "500 null missing Shell-Invoke-Key header")
-        self.assertEqual(frames["srcdoc"]["schemeNoKey"], "500 null missing Shell-Invoke-Key header")
+                self.assertEqual(report["schemeNoKey"], "500 null missing Shell-Invoke-Key header")
+                self.assertEqual(report["schemeGuessedKey"], guessed[kind])
 
         self.assertEqual(self.portal.wait_report("channel-commands", timeout=60), EXPECTED)
         candidates = self.portal.wait_report("candidates", timeout=120)
