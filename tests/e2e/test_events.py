@@ -101,6 +101,23 @@ class ShellEvents(harness.PortalTest):
         got = self.portal.wait_report("closing", timeout=5)
         self.assertEqual((got["event"], got["payload"], got["id"]), ("shell://close-requested", None, ids[0]))
 
+    def test_quit_ends_the_program_without_a_close_request(self):
+        self.serve([{"name": "closing", "event": "shell://close-requested", "target": ANY},
+                    {"name": "destroyed", "event": "shell://destroyed", "target": ANY}])
+        app, _ = self.start_probe()
+        app.key("ctrl+q")
+        self.assertEqual(app.wait_exit(), 0)
+        self.no_report("closing", 1.5)
+        self.no_report("destroyed", 0.5)
+
+    def test_close_window_is_a_close_request_like_the_close_button(self):
+        self.serve([{"name": "closing", "event": "shell://close-requested", "target": labelled("Window")}])
+        app, _ = self.start_probe()
+        app.key("ctrl+w")
+        self.assertEqual(self.portal.wait_report("closing")["event"], "shell://close-requested")
+        time.sleep(1)
+        self.assertIsNone(app.process.poll(), "the listener held the window open")
+
     # Matching
 
     def test_an_any_label_main_listener_gets_drag_events_but_no_resize_events(self):
