@@ -30,6 +30,10 @@ addEventListener('load', async () => {
   const figures = {};
   if (%(floor)s) {
     figures['floor scheme, sequential fetches'] = await sequential(() => fetch('floor://localhost/').then((r) => r.text()));
+    // The same request an invocation makes: a POST with a JSON body and the bridge's headers.
+    const headers = {'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2', 'Shell-Invoke-Key': '01234567890123456789'};
+    figures['floor scheme, sequential POSTs'] = await sequential(() =>
+      fetch('floor://localhost/plugin%%3Aapp%%7Cversion', {method: 'POST', headers, body: '{}'}).then((r) => r.json()));
   } else {
     figures['local origin, sequential fetches'] = await sequential(() => fetch('shell://localhost/').then((r) => r.text()));
     figures[%(transport)s + ', sequential invocations'] = await sequential(refusal);
@@ -76,9 +80,10 @@ def main():
         portal.close()
     for name, milliseconds in figures.items():
         print(f"{name:45} {COUNT} in {milliseconds:8.1f} ms   {milliseconds * 1000 / COUNT:7.1f} µs each")
-    floor_time = figures["floor scheme, sequential fetches"]
-    for name in ("local origin, sequential fetches", "scheme, sequential invocations"):
-        print(f"ratio to the floor's constant answer: {name:35} {figures[name] / floor_time:.3f}   (goal: at most 1.10)")
+    for name, floor_name in (("local origin, sequential fetches", "floor scheme, sequential fetches"),
+                             ("scheme, sequential invocations", "floor scheme, sequential POSTs")):
+        print(f"ratio to the floor's constant answer: {name:35} {figures[name] / figures[floor_name]:.3f}"
+              f"   (against {floor_name}; goal: at most 1.10)")
 
 
 if __name__ == "__main__":

@@ -70,8 +70,10 @@ class Hostile(common.ReliabilityTest):
         # Bodies are read before the key, so these reach the parser without the key.
         for name in ("deep raw scheme", "invalid utf-8 raw scheme"):
             self.assertEqual(payloads[name]["answer"], {"ok": "500 null"}, name)
-        for name, cmd in (("huge scheme", "plugin:load|huge"), ("huge raw bytes", "plugin:load|bytes")):
-            self.assertEqual(payloads[name]["answer"], {"error": REFUSED.format(cmd)}, name)
+        # 64 MiB of text plus its JSON wrapping passes the body limit; raw bytes fit it.
+        too_large = "request body is larger than 67108864 bytes"
+        self.assertIn(payloads["huge scheme"]["answer"]["error"], (REFUSED.format("plugin:load|huge"), too_large))
+        self.assertEqual(payloads["huge raw bytes"]["answer"], {"error": REFUSED.format("plugin:load|bytes")})
         # The page's own encoder refuses these; the promise is rejected at once.
         self.assertEqual(payloads["deep invoke"]["answer"], {"error": "RangeError: Maximum call stack size exceeded."})
         self.assertEqual(payloads["lone surrogate command"]["answer"], {"error": "URIError: String contained an illegal UTF-16 sequence."})
