@@ -25,7 +25,7 @@ struct WebViewState {
 };
 
 // A request and its responder on their way to a worker.
-struct LocalRequest {
+struct PendingRequest {
     shell::HttpRequest request;
     shell::SchemeResponder responder;
 };
@@ -56,17 +56,25 @@ Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& 
     attachments.schemes.push_back(
         {std::string(kLocalScheme), [state, &shell](shell::HttpRequest request, shell::SchemeResponder responder) {
              // Local files are decompressed on a worker, never on the main thread.
-             auto job = std::make_shared<LocalRequest>(LocalRequest{std::move(request), std::move(responder)});
+             auto job = std::make_shared<PendingRequest>(PendingRequest{std::move(request), std::move(responder)});
              shell.platform().post_to_worker([state, job] {
                  std::move(job->responder).respond(assets::answer_local_request(state->local_origin, job->request));
              });
          }});
+    // Invocations are parsed, checked and answered on workers too, so that
+    // a large body or a burst of requests never holds up the main loop;
+    // answers may therefore complete in any order, as pages expect.
     attachments.schemes.push_back(
-        {std::string(kInvocationScheme), [state](shell::HttpRequest request, shell::SchemeResponder responder) {
-             state->invocations.handle_scheme_request(std::move(request), std::move(responder));
+        {std::string(kInvocationScheme), [state, &shell](shell::HttpRequest request, shell::SchemeResponder responder) {
+             auto job = std::make_shared<PendingRequest>(PendingRequest{std::move(request), std::move(responder)});
+             shell.platform().post_to_worker([state, job] {
+                 state->invocations.handle_scheme_request(std::move(job->request), std::move(job->responder));
+             });
          }});
-    attachments.on_message = [state](shell::PageMessage message) {
-        state->invocations.handle_message(std::move(message.body), std::move(message.frame_url));
+    attachments.on_message = [state, &shell](shell::PageMessage message) {
+        shell.platform().post_to_worker([state, message = std::move(message)]() mutable {
+            state->invocations.handle_message(std::move(message.body), std::move(message.frame_url));
+        });
     };
     // Camera and microphone only for the portal and the local origin: the
     // portal may navigate anywhere, and a linked site gets no capture grant.

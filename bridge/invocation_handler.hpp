@@ -14,9 +14,10 @@
 
 namespace norvak::bridge {
 
-// The native end of both invocation transports of one web view. Called on
-// the main thread; answers may come later from any thread and reach the page
-// through the responder or the page channel, never through this object.
+// The native end of both invocation transports of one web view. Safe to call
+// from several threads at once: it keeps no state of its own. Answers may
+// come later from any thread and reach the page through the responder or the
+// page channel, never through this object.
 class InvocationHandler {
 public:
     // The key, the bundle and the registry stay alive for the run.

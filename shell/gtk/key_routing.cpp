@@ -21,9 +21,18 @@ struct KeyRouting {
     // The last press handed back; should it come yet again, it is dropped,
     // so no key can go round between the window and the engine.
     std::optional<KeySignature> handed_back;
-    // Cleared by GTK when the menu bar goes away.
+    // Cleared by GTK when the menu bar or the view goes away.
     GtkMenuShell* menu_bar = nullptr;
+    WebKitWebView* view = nullptr;
+    // The view's web process has ended; a new load starts another.
+    bool page_gone = false;
 };
+
+// A page in a web process that has ended or hangs never hands a key back.
+bool page_can_answer(const KeyRouting& routing)
+{
+    return routing.view && !routing.page_gone && webkit_web_view_get_is_web_process_responsive(routing.view);
+}
 
 // GTK's menu bar opens on its own key from a window handler that never runs
 // once this routing has taken the key, so the routing opens it itself.
@@ -49,6 +58,11 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data)
     const KeySignature key{event->time, event->keyval, event->hardware_keycode};
 
     if (routing.handed_back == key) return TRUE;
+    if (!page_can_answer(routing)) {
+        if (gtk_window_activate_key(window, event) || open_menu_bar(routing, window, event)) return TRUE;
+        if (!gtk_window_propagate_key_event(window, event)) gtk_bindings_activate_event(G_OBJECT(window), event);
+        return TRUE;
+    }
     const bool returning = routing.offered == key;
     if (returning) {
         routing.offered.reset();
@@ -72,11 +86,24 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data)
 
 } // namespace
 
-void route_keys_page_first(GtkWindow* window, GtkMenuShell* menu_bar)
+void route_keys_page_first(GtkWindow* window, WebKitWebView* view, GtkMenuShell* menu_bar)
 {
     auto* routing = new KeyRouting{};
     routing->menu_bar = menu_bar;
+    routing->view = view;
     if (menu_bar) g_object_add_weak_pointer(G_OBJECT(menu_bar), reinterpret_cast<gpointer*>(&routing->menu_bar));
+    if (view) {
+        g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&routing->view));
+        g_signal_connect(view, "web-process-terminated",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                             static_cast<KeyRouting*>(data)->page_gone = true;
+                         }),
+                         routing);
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                             if (event == WEBKIT_LOAD_STARTED) static_cast<KeyRouting*>(data)->page_gone = false;
+                         }),
+                         routing);
+    }
     g_signal_connect_data(
         window, "key-press-event", G_CALLBACK(on_key_press), routing,
         [](gpointer data, GClosure*) {
@@ -84,6 +111,10 @@ void route_keys_page_first(GtkWindow* window, GtkMenuShell* menu_bar)
             if (routing->menu_bar)
                 g_object_remove_weak_pointer(G_OBJECT(routing->menu_bar),
                                              reinterpret_cast<gpointer*>(&routing->menu_bar));
+            if (routing->view) {
+                g_signal_handlers_disconnect_by_data(routing->view, routing);
+                g_object_remove_weak_pointer(G_OBJECT(routing->view), reinterpret_cast<gpointer*>(&routing->view));
+            }
             delete routing;
         },
         GConnectFlags{});

@@ -171,7 +171,7 @@ GtkWidget* attach_window_menu(GtkApplication*, GtkApplicationWindow* window, Web
     GMenuModel* model = menu_bar_model(menu);
     GtkWidget* bar = gtk_menu_bar_new_from_model(model);
     g_object_unref(model);
-    route_keys_page_first(GTK_WINDOW(window), GTK_MENU_SHELL(bar));
+    route_keys_page_first(GTK_WINDOW(window), view, GTK_MENU_SHELL(bar));
     return bar;
 }
 

@@ -51,7 +51,6 @@ class Faults(common.ReliabilityTest):
 
     # Found by this suite: with the web process gone, Ctrl+Q no longer ends
     # the program (the key never comes back from the dead view to the menu).
-    @unittest.expectedFailure
     def test_killing_the_web_process_during_a_burst_leaves_quit_working(self):
         app = self.kill_web_process_during_a_burst()
         app.key("ctrl+q")
