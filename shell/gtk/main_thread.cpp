@@ -2,20 +2,61 @@
 
 #include <glib.h>
 
+#include <deque>
+#include <mutex>
+
 namespace norvak::shell::gtk {
+namespace {
+
+// Work for one turn of the loop at most; the rest waits for the next turn,
+// so that a burst of posted tasks never holds up input and drawing.
+constexpr gint64 kSliceMicroseconds = 4000;
+
+struct MainQueue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+    bool scheduled = false;
+};
+
+MainQueue& main_queue()
+{
+    static MainQueue queue;
+    return queue;
+}
+
+gboolean run_slice(gpointer)
+{
+    MainQueue& queue = main_queue();
+    const gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
+    do {
+        std::function<void()> task;
+        {
+            std::scoped_lock lock(queue.mutex);
+            if (queue.tasks.empty()) {
+                queue.scheduled = false;
+                return G_SOURCE_REMOVE;
+            }
+            task = std::move(queue.tasks.front());
+            queue.tasks.pop_front();
+        }
+        task();
+    } while (g_get_monotonic_time() < deadline);
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
 
 void post_to_main_context(std::function<void()> task)
 {
-    auto* boxed = new std::function<void()>(std::move(task));
+    MainQueue& queue = main_queue();
+    std::scoped_lock lock(queue.mutex);
+    queue.tasks.push_back(std::move(task));
     // Always queued, never run in place: a caller on the main thread may be
     // inside an engine callback that must return first.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    if (!queue.scheduled) {
+        queue.scheduled = true;
+        g_idle_add_full(G_PRIORITY_DEFAULT, run_slice, nullptr, nullptr);
+    }
 }
 
 } // namespace norvak::shell::gtk
