@@ -14,7 +14,6 @@
 #include "shell/shell.hpp"
 
 #include <csignal>
-#include <pthread.h>
 #include <source_location>
 #include <string>
 
@@ -32,7 +31,7 @@ namespace {
 int run_application(const ApplicationVariant& variant)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    pthread_setname_np(pthread_self(), "main");
+    name_this_thread("main");
 
     auto key = InvocationKey::generate();
     if (!key) start_failed(key.error());

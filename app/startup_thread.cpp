@@ -20,7 +20,7 @@ struct Job {
 void* build(void* data)
 {
     auto* job = static_cast<Job*>(data);
-    pthread_setname_np(pthread_self(), kThreadName);
+    name_this_thread(kThreadName);
     auto bundle = build_application_config(job->assets);
     if (!bundle) report_fatal_start_failure(std::string(kStartFailurePrefix) + bundle.error().render());
     job->result = std::move(*bundle);

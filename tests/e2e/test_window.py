@@ -1,6 +1,7 @@
 """The main window of the real program: title, content size, limits, closing, second launch."""
 
 import time
+from pathlib import Path
 
 import harness
 
@@ -17,6 +18,8 @@ class MainWindow(harness.PortalTest):
         self.assertEqual((loaded["width"], loaded["height"]), (480, 900))
         self.assertEqual(harness.run("xdotool", "getwindowname", app.window).stdout.strip(), harness.TITLE)
         self.assertEqual(len(app.windows()), 1)
+        # Naming the main thread must not rename the process in process lists.
+        self.assertEqual(Path(f"/proc/{app.process.pid}/comm").read_text().strip(), "norvak")
         width, height = harness.geometry(app.window)
         self.assertEqual(width, 480)
         self.assertGreater(height, 900, "the menu bar sits above the 900-point content")
