@@ -29,27 +29,9 @@ def build():
                    check=True, stdout=subprocess.DEVNULL)
 
 
-def descendants(pid):
-    children = {}
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(entry.name))
-    tree, stack = [], [pid]
-    while stack:
-        current = stack.pop()
-        tree.append(current)
-        stack.extend(children.get(current, []))
-    return tree
-
-
-def pss_kib(pid):
+def pss_kib(pid, harness):
     total = 0
-    for member in descendants(pid):
+    for member in [pid, *harness.descendants(pid)]:
         try:
             for line in Path(f"/proc/{member}/smaps_rollup").read_text().splitlines():
                 if line.startswith("Pss:"):
@@ -59,7 +41,7 @@ def pss_kib(pid):
     return total
 
 
-def measure(command, portal):
+def measure(command, portal, harness):
     home = tempfile.mkdtemp(prefix="norvak-bench-")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
                XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
@@ -72,7 +54,7 @@ def measure(command, portal):
         portal.wait_report("loaded", timeout=60)
         load_ms = (time.monotonic() - started) * 1000
         time.sleep(2)
-        memory = pss_kib(process.pid)
+        memory = pss_kib(process.pid, harness)
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
@@ -102,7 +84,7 @@ def main():
     try:
         for run in range(RUNS):
             for name, command in programs.items():
-                results[name].append(measure(command, portal))
+                results[name].append(measure(command, portal, harness))
     finally:
         portal.close()
 

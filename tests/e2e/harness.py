@@ -185,6 +185,68 @@ class App:
             shutil.rmtree(self.home, ignore_errors=True)
 
 
+def descendants(pid):
+    """The PIDs of every process below the given one, from /proc."""
+    found, queue = [], [pid]
+    while queue:
+        parent = queue.pop()
+        for task in Path(f"/proc/{parent}/task").glob("*"):
+            try:
+                children = [int(child) for child in (task / "children").read_text().split()]
+            except OSError:
+                continue
+            found += children
+            queue += children
+    return found
+
+
+def process_name(pid):
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return ""
+
+
+DRAG_SOURCE = Path(os.environ["NORVAK_E2E_CONFIG"]).parent / "norvak-drag-source"
+
+
+def drag_files(window, files, x, y):
+    """A real XDND drag of the files from the test drag source onto (x, y) of
+    the window's client area: press in the source, move in steps, release.
+    Returns the drag source's output once it has ended."""
+    source = subprocess.Popen([str(DRAG_SOURCE), *map(str, files)], stdout=subprocess.PIPE, text=True)
+    try:
+        if source.stdout.readline().strip() != "ready":
+            raise AssertionError("the drag source did not start")
+        source_window = None
+        for _ in range(50):
+            found = run("xdotool", "search", "--onlyvisible", "--name", "^norvak drag source$", check=False).stdout.split()
+            if found:
+                source_window = found[0]
+                break
+            time.sleep(0.1)
+        if source_window is None:
+            raise AssertionError("the drag source's window did not appear")
+        time.sleep(0.5)
+        run("xdotool", "mousemove", "--window", source_window, "100", "100", "mousedown", "1")
+        time.sleep(0.3)
+        frame = dict(line.split("=") for line in run("xdotool", "getwindowgeometry", "--shell", window).stdout.split())
+        target_x, target_y = int(frame["X"]) + x, int(frame["Y"]) + y
+        pointer = dict(line.split("=") for line in run("xdotool", "getmouselocation", "--shell").stdout.split())
+        start_x, start_y = int(pointer["X"]), int(pointer["Y"])
+        for step in range(1, 21):
+            run("xdotool", "mousemove", str(start_x + (target_x - start_x) * step // 20),
+                str(start_y + (target_y - start_y) * step // 20))
+            time.sleep(0.05)
+        time.sleep(0.5)
+        run("xdotool", "mouseup", "1")
+        time.sleep(1.5)
+    finally:
+        source.kill()
+        output, _ = source.communicate(timeout=10)
+    return output
+
+
 def geometry(window):
     """The client area of a window: width and height in pixels."""
     out = run("xwininfo", "-id", window).stdout

@@ -7,7 +7,6 @@ probe: the same program with a grant that lets window "main" run them.
 import json
 import os
 import shutil
-import subprocess
 import tempfile
 import time
 from pathlib import Path
@@ -15,7 +14,6 @@ from pathlib import Path
 import harness
 
 PROBE = os.environ["NORVAK_EVENTS_PROBE"]
-DRAG_SOURCE = Path(os.environ["NORVAK_E2E_CONFIG"]).parent / "norvak-drag-source"
 CONTENT_HEIGHT = 900
 
 ANY = {"kind": "Any"}
@@ -48,32 +46,7 @@ class ShellEvents(harness.PortalTest):
             self.portal.wait_report(name, timeout=seconds)
 
     def drag_files_onto(self, app, files):
-        """A real XDND drag of the files from the drag source onto the middle of the page."""
-        source = subprocess.Popen([str(DRAG_SOURCE), *map(str, files)], stdout=subprocess.PIPE, text=True)
-        self.addCleanup(lambda: (source.kill(), source.wait(timeout=10), source.stdout.close()))
-        self.assertEqual(source.stdout.readline().strip(), "ready")
-        source_window = None
-        for _ in range(50):
-            found = harness.run("xdotool", "search", "--onlyvisible", "--name", "^norvak drag source$", check=False).stdout.split()
-            if found:
-                source_window = found[0]
-                break
-            time.sleep(0.1)
-        self.assertIsNotNone(source_window)
-        time.sleep(0.5)
-        harness.run("xdotool", "mousemove", "--window", source_window, "100", "100", "mousedown", "1")
-        time.sleep(0.3)
-        frame = dict(line.split("=") for line in harness.run("xdotool", "getwindowgeometry", "--shell", app.window).stdout.split())
-        menu_bar = harness.geometry(app.window)[1] - CONTENT_HEIGHT
-        target_x, target_y = int(frame["X"]) + 240, int(frame["Y"]) + menu_bar + 450
-        pointer = dict(line.split("=") for line in harness.run("xdotool", "getmouselocation", "--shell").stdout.split())
-        start_x, start_y = int(pointer["X"]), int(pointer["Y"])
-        for step in range(1, 21):
-            harness.run("xdotool", "mousemove", str(start_x + (target_x - start_x) * step // 20),
-                        str(start_y + (target_y - start_y) * step // 20))
-            time.sleep(0.05)
-        time.sleep(0.5)
-        harness.run("xdotool", "mouseup", "1")
+        harness.drag_files(app.window, files, 240, harness.geometry(app.window)[1] - CONTENT_HEIGHT + 450)
 
     # Holding a window open
 

@@ -6,7 +6,6 @@ import json
 import os
 import shutil
 import signal
-import subprocess
 import tempfile
 import time
 from pathlib import Path
@@ -15,7 +14,6 @@ import harness
 
 APP_ID = "bv.norvak.werknemersapp"
 CONTENT_HEIGHT = 900
-DRAG_SOURCE = Path(os.environ["NORVAK_E2E_CONFIG"]).parent / "norvak-drag-source"
 OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
 
 
@@ -33,28 +31,6 @@ def home_listing(home):
         folders[:] = [name for name in folders if root / name not in skipped]
         found.update(str((root / name).relative_to(home)) for name in files + folders if root / name not in skipped)
     return found
-
-
-def descendants(pid):
-    """The PIDs of every process below the given one."""
-    found, queue = [], [pid]
-    while queue:
-        parent = queue.pop()
-        for task in Path(f"/proc/{parent}/task").glob("*"):
-            try:
-                children = [int(child) for child in (task / "children").read_text().split()]
-            except OSError:
-                continue
-            found += children
-            queue += children
-    return found
-
-
-def process_name(pid):
-    try:
-        return Path(f"/proc/{pid}/comm").read_text().strip()
-    except OSError:
-        return ""
 
 
 class WebView(harness.PortalTest):
@@ -192,37 +168,8 @@ class WebView(harness.PortalTest):
         files = [folder / "loon strook.pdf", folder / "\u00e9t\u00e9.txt"]
         for file in files:
             file.write_text("x")
-        source = subprocess.Popen([str(DRAG_SOURCE), *map(str, files)], stdout=subprocess.PIPE, text=True)
-        self.addCleanup(lambda: (source.kill(), source.wait(timeout=10)))
-        self.assertEqual(source.stdout.readline().strip(), "ready")
-        source_window = None
-        for _ in range(50):
-            found = harness.run("xdotool", "search", "--onlyvisible", "--name", "^norvak drag source$", check=False).stdout.split()
-            if found:
-                source_window = found[0]
-                break
-            time.sleep(0.1)
-        self.assertIsNotNone(source_window)
-        time.sleep(0.5)
-
-        # A real XDND drag: press in the source, move in steps onto the page, release.
-        harness.run("xdotool", "mousemove", "--window", source_window, "100", "100", "mousedown", "1")
-        time.sleep(0.3)
-        position = dict(line.split("=") for line in harness.run("xdotool", "getwindowgeometry", "--shell", app.window).stdout.split())
-        target_x = int(position["X"]) + 240
-        target_y = int(position["Y"]) + self.menu_bar_height(app) + 600
-        pointer = dict(line.split("=") for line in harness.run("xdotool", "getmouselocation", "--shell").stdout.split())
-        start_x, start_y = int(pointer["X"]), int(pointer["Y"])
-        for step in range(1, 21):
-            x = start_x + (target_x - start_x) * step // 20
-            y = start_y + (target_y - start_y) * step // 20
-            harness.run("xdotool", "mousemove", str(x), str(y))
-            time.sleep(0.05)
-        time.sleep(0.5)
-        harness.run("xdotool", "mouseup", "1")
-        time.sleep(1.5)
-        source.kill()
-        output, _ = source.communicate(timeout=10)
+        # A real XDND drag from the drag source onto the page.
+        output = harness.drag_files(app.window, files, 240, self.menu_bar_height(app) + 600)
         self.assertIn("data-requested", output, "the view never asked for the dragged files")
         self.assertNotIn("failed", output, "the view did not accept the drop")
         self.no_report("page-drag", 0.5)
@@ -348,7 +295,7 @@ class WebView(harness.PortalTest):
         self.serve({})
         app = self.start()
         self.portal.wait_report("shown")
-        web_processes = [pid for pid in descendants(app.process.pid) if process_name(pid).startswith("WebKitWebProces")]
+        web_processes = [pid for pid in harness.descendants(app.process.pid) if harness.process_name(pid).startswith("WebKitWebProces")]
         self.assertTrue(web_processes, "no web process found")
         for pid in web_processes:
             os.kill(pid, signal.SIGKILL)

@@ -15,10 +15,8 @@ from pathlib import Path
 
 TESTS = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(TESTS / "e2e"))
-sys.path.insert(0, str(TESTS / "bench"))
 
 import harness  # noqa: E402
-from startup_bench import descendants  # noqa: E402
 
 SHORT = "--short" in sys.argv
 LOOP_PROBE = harness.CONFIG["loop_probe"]
@@ -61,7 +59,7 @@ def rss_kib(pid):
 def memory(pid):
     """Resident KiB of the UI process and of its web and network processes (summed per kind)."""
     totals = {"ui": rss_kib(pid), "web": 0, "network": 0}
-    for member in descendants(pid)[1:]:
+    for member in harness.descendants(pid):
         kind = process_kind(member)
         if kind:
             totals[kind] += rss_kib(member)
@@ -69,7 +67,7 @@ def memory(pid):
 
 
 def engine_processes(pid, kind):
-    return [member for member in descendants(pid)[1:] if process_kind(member) == kind]
+    return [member for member in harness.descendants(pid) if process_kind(member) == kind]
 
 
 class MemorySampler:
