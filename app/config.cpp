@@ -38,8 +38,8 @@ PackagingConfig packaging()
     PackagingConfig packaging;
     packaging.bundle_icons.assign(kBundleIcons.begin(), kBundleIcons.end());
     packaging.minimum_macos_version = std::string(kMacosMinimumVersion);
-    packaging.disk_image =
-        DiskImageLayout{kDmgWindowWidth, kDmgWindowHeight, {kDmgAppX, kDmgAppY}, {kDmgApplicationsX, kDmgApplicationsY}};
+    packaging.disk_image = DiskImageLayout{
+        kDmgWindowWidth, kDmgWindowHeight, {kDmgAppX, kDmgAppY}, {kDmgApplicationsX, kDmgApplicationsY}};
     packaging.minimum_ios_version = "14.0";
     packaging.rpm_release = "1";
     return packaging;

@@ -133,10 +133,18 @@ using ContentSecurityPolicy = std::variant<std::string, std::map<std::string, st
 
 // The thirteen extra headers a local response may carry, in their order.
 inline constexpr std::array<std::string_view, 13> kResponseHeaderNames = {
-    "Access-Control-Allow-Credentials", "Access-Control-Allow-Headers", "Access-Control-Allow-Methods",
-    "Access-Control-Expose-Headers",    "Access-Control-Max-Age",       "Cross-Origin-Embedder-Policy",
-    "Cross-Origin-Opener-Policy",       "Cross-Origin-Resource-Policy", "Permission-Policy",
-    "Service-Worker-Allowed",           "Timing-Allow-Origin",          "X-Content-Type-Options",
+    "Access-Control-Allow-Credentials",
+    "Access-Control-Allow-Headers",
+    "Access-Control-Allow-Methods",
+    "Access-Control-Expose-Headers",
+    "Access-Control-Max-Age",
+    "Cross-Origin-Embedder-Policy",
+    "Cross-Origin-Opener-Policy",
+    "Cross-Origin-Resource-Policy",
+    "Permission-Policy",
+    "Service-Worker-Allowed",
+    "Timing-Allow-Origin",
+    "X-Content-Type-Options",
     "Shell-Custom-Header",
 };
 // A value per header name, in the order of kResponseHeaderNames.

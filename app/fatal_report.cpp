@@ -28,9 +28,9 @@ void report_fatal_start_failure(std::string_view message_line, std::source_locat
         if (pthread_getname_np(pthread_self(), system_name.data(), system_name.size()) == 0) name = system_name.data();
     }
 
-    std::string report = "\nthread '" + name + "' (" + std::to_string(gettid()) +
-                         ") failed at " + where.file_name() + ":" + std::to_string(where.line()) + ":" +
-                         std::to_string(where.column()) + ":\n" + std::string(message_line) +
+    std::string report = "\nthread '" + name + "' (" + std::to_string(gettid()) + ") failed at " + where.file_name() +
+                         ":" + std::to_string(where.line()) + ":" + std::to_string(where.column()) + ":\n" +
+                         std::string(message_line) +
                          "\nnote: run the program under gdb (gdb -ex run --args norvak) to get a backtrace\n";
     std::fwrite(report.data(), 1, report.size(), stderr);
     std::fflush(stderr);

@@ -2,4 +2,7 @@
 
 #include "app/application.hpp"
 
-int main() { return norvak::run_application(); }
+int main()
+{
+    return norvak::run_application();
+}

@@ -62,8 +62,7 @@ Result<SemanticVersion> SemanticVersion::parse(std::string_view text)
     const char* names[] = {"major", "minor", "patch"};
     for (int i = 0; i < 3; ++i) {
         auto dot = text.find('.');
-        if ((i < 2) == (dot == std::string_view::npos))
-            return fail("version", "expected MAJOR.MINOR.PATCH");
+        if ((i < 2) == (dot == std::string_view::npos)) return fail("version", "expected MAJOR.MINOR.PATCH");
         auto number = parse_number(text.substr(0, dot), names[i]);
         if (!number) return std::unexpected(number.error());
         *parts[i] = *number;
@@ -76,7 +75,8 @@ std::string SemanticVersion::to_string() const
 {
     std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
     auto join = [&](char lead, const std::vector<std::string>& ids) {
-        for (std::size_t i = 0; i < ids.size(); ++i) text += (i == 0 ? lead : '.') + ids[i];
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            text += (i == 0 ? lead : '.') + ids[i];
     };
     join('-', pre_release);
     join('+', build_metadata);

@@ -77,7 +77,8 @@ private:
         return &*found;
     }
 
-    template <typename T> [[nodiscard]] Result<T> read(std::string_view key, const nlohmann::json& value) const
+    template <typename T>
+    [[nodiscard]] Result<T> read(std::string_view key, const nlohmann::json& value) const
     {
         try {
             return value.get<T>();

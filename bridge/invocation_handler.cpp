@@ -1,11 +1,11 @@
 #include "invocation_handler.hpp"
 
+#include "app/utf8.hpp"
 #include "dispatch.hpp"
 #include "invocation_message.hpp"
 #include "run_callback_script.hpp"
 #include "scheme_answers.hpp"
 #include "scheme_request.hpp"
-#include "app/utf8.hpp"
 
 #include <cstdio>
 

@@ -3,7 +3,8 @@
 namespace norvak::bridge {
 
 // Builds one visitor for std::visit out of several lambdas.
-template <typename... Ts> struct Overloaded : Ts... {
+template <typename... Ts>
+struct Overloaded : Ts... {
     using Ts::operator()...;
 };
 

@@ -18,11 +18,9 @@ using enum SlotKind;
 constexpr ScriptTemplate<1> kMessageChannel{templates::kMessageChannel, {{{Value, "channel_event"}}}};
 constexpr ScriptTemplate<1> kMessageRelay{templates::kMessageRelay, {{{Value, "channel_event"}}}};
 constexpr ScriptTemplate<0> kBridgeBase{templates::kBridgeBase, {}};
-constexpr ScriptTemplate<4> kTransport{templates::kTransport,
-                                       {{{Value, "invoke_key"},
-                                         {Value, "os_name"},
-                                         {Value, "channel_fetch_command"},
-                                         {Raw, "payload_encoder"}}}};
+constexpr ScriptTemplate<4> kTransport{
+    templates::kTransport,
+    {{{Value, "invoke_key"}, {Value, "os_name"}, {Value, "channel_fetch_command"}, {Raw, "payload_encoder"}}}};
 constexpr ScriptTemplate<0> kPayloadEncoder{templates::kPayloadEncoder, {}};
 constexpr ScriptTemplate<2> kMetadata{templates::kMetadata, {{{Value, "window_label"}, {Value, "webview_label"}}}};
 constexpr ScriptTemplate<5> kCoreBundle{templates::kCoreBundle,

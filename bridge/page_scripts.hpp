@@ -48,7 +48,6 @@ struct RunScripts {
 // 8, 9 (+10 when the window's zoom hotkeys are on). `run` must come from the
 // same configuration.
 [[nodiscard]] std::vector<std::string> web_view_scripts(const RunScripts& run, const ConfigBundle& config,
-                                                        const WindowDefinition& window,
-                                                        std::string_view webview_label);
+                                                        const WindowDefinition& window, std::string_view webview_label);
 
 } // namespace norvak::bridge

@@ -60,9 +60,9 @@ struct AppearanceChanged {
 };
 } // namespace window_notice
 
-using WindowNotice = std::variant<window_notice::CloseAsked, window_notice::Destroyed, window_notice::Resized,
-                                  window_notice::Moved, window_notice::Focus, window_notice::ScaleFactor,
-                                  window_notice::AppearanceChanged>;
+using WindowNotice =
+    std::variant<window_notice::CloseAsked, window_notice::Destroyed, window_notice::Resized, window_notice::Moved,
+                 window_notice::Focus, window_notice::ScaleFactor, window_notice::AppearanceChanged>;
 
 struct NativeWindowSpec {
     std::string title;
@@ -113,9 +113,9 @@ struct Dropped {
 struct DragLeft {};
 } // namespace webview_notice
 
-using WebViewNotice = std::variant<webview_notice::PageLoadStarted, webview_notice::PageLoadFinished,
-                                   webview_notice::DragEntered, webview_notice::DragMoved, webview_notice::Dropped,
-                                   webview_notice::DragLeft>;
+using WebViewNotice =
+    std::variant<webview_notice::PageLoadStarted, webview_notice::PageLoadFinished, webview_notice::DragEntered,
+                 webview_notice::DragMoved, webview_notice::Dropped, webview_notice::DragLeft>;
 
 // A message a page posted to the invocation channel. The body is absent when
 // the page posted something other than a string; the frame URL is absent

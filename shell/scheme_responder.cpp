@@ -3,7 +3,10 @@
 namespace norvak::shell {
 namespace {
 
-HttpResponse unanswered() { return text_response(500, "request dropped without an answer"); }
+HttpResponse unanswered()
+{
+    return text_response(500, "request dropped without an answer");
+}
 
 } // namespace
 
@@ -16,11 +19,20 @@ SchemeResponder& SchemeResponder::operator=(SchemeResponder&& other) noexcept
     return *this;
 }
 
-SchemeResponder::~SchemeResponder() { finish(unanswered()); }
+SchemeResponder::~SchemeResponder()
+{
+    finish(unanswered());
+}
 
-void SchemeResponder::respond(HttpResponse response) && { finish(std::move(response)); }
+void SchemeResponder::respond(HttpResponse response) &&
+{
+    finish(std::move(response));
+}
 
-void SchemeResponder::drop() && { finish(std::nullopt); }
+void SchemeResponder::drop() &&
+{
+    finish(std::nullopt);
+}
 
 void SchemeResponder::finish(std::optional<HttpResponse> response)
 {

@@ -58,9 +58,7 @@ Result<std::unique_ptr<Shell>> Shell::create(Platform& platform, const ConfigBun
 
     ApplicationCallbacks callbacks;
     callbacks.launch_finished = [self] { self->on_launch_finished(); };
-    callbacks.reopen_requested = [self](bool visible) {
-        self->deliver(lifecycle_event::ReopenRequested{visible});
-    };
+    callbacks.reopen_requested = [self](bool visible) { self->deliver(lifecycle_event::ReopenRequested{visible}); };
     callbacks.urls_opened = [self](std::vector<std::string> urls) {
         self->deliver(lifecycle_event::UrlsOpened{std::move(urls)});
     };
@@ -94,13 +92,15 @@ void Shell::add_observer(std::function<void(const ShellLifecycleEvent&)> observe
 
 void Shell::deliver(const ShellLifecycleEvent& event)
 {
-    for (const auto& observer : observers_) observer(event);
+    for (const auto& observer : observers_)
+        observer(event);
 }
 
 std::vector<std::string> Shell::window_labels() const
 {
     std::vector<std::string> labels;
-    for (const auto& [label, window] : windows_) labels.push_back(label);
+    for (const auto& [label, window] : windows_)
+        labels.push_back(label);
     return labels;
 }
 
@@ -140,7 +140,7 @@ Result<void> Shell::create_window(const WindowDefinition& definition)
     if (auto web_view = create_web_view(window, definition); !web_view) return web_view;
     if (definition.visible)
         window.native().show(definition.focus && definition.focusable ? NativeWindow::Focus::Yes
-                                                                       : NativeWindow::Focus::No);
+                                                                      : NativeWindow::Focus::No);
     return {};
 }
 
@@ -163,12 +163,12 @@ Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition&
     spec.on_message = std::move(attachments->on_message);
     spec.media_capture_origins = std::move(attachments->media_capture_origins);
 
-    auto native = platform_.create_web_view(window.native(), std::move(spec), [this, label](const WebViewNotice& notice) {
-        on_web_view_notice(label, notice);
-    });
+    auto native =
+        platform_.create_web_view(window.native(), std::move(spec),
+                                  [this, label](const WebViewNotice& notice) { on_web_view_notice(label, notice); });
     if (!native) return std::unexpected(native.error());
-    window.attach_web_view(std::make_unique<ShellWebView>(
-        ShellWebView{label, std::move(*native), std::move(attachments->state)}));
+    window.attach_web_view(
+        std::make_unique<ShellWebView>(ShellWebView{label, std::move(*native), std::move(attachments->state)}));
     deliver(lifecycle_event::WebViewCreated{label});
     return {};
 }

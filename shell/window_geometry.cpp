@@ -22,8 +22,8 @@ WindowGeometry place_window(const WindowDefinition& definition, const DisplayInf
     if (definition.prevent_overflow) {
         OverflowMargin margin{};
         if (auto* given = std::get_if<OverflowMargin>(&*definition.prevent_overflow)) margin = *given;
-        const bool enabled = !std::holds_alternative<bool>(*definition.prevent_overflow) ||
-                             std::get<bool>(*definition.prevent_overflow);
+        const bool enabled =
+            !std::holds_alternative<bool>(*definition.prevent_overflow) || std::get<bool>(*definition.prevent_overflow);
         if (enabled) {
             width = std::min<std::int64_t>(width, area_width - margin.width);
             height = std::min<std::int64_t>(height, area_height - margin.height);
@@ -37,8 +37,8 @@ WindowGeometry place_window(const WindowDefinition& definition, const DisplayInf
         // work area gets a negative offset.
         const std::int64_t x = area_x + (area_width - width) / 2;
         const std::int64_t y = area_y + (area_height - height) / 2;
-        geometry.position =
-            LogicalRect{static_cast<double>(x) / scale, static_cast<double>(y) / scale, geometry.width, geometry.height};
+        geometry.position = LogicalRect{static_cast<double>(x) / scale, static_cast<double>(y) / scale, geometry.width,
+                                        geometry.height};
     }
     return geometry;
 }

@@ -8,7 +8,7 @@
 namespace norvak::shell {
 
 struct WindowGeometry {
-    double width = 0, height = 0;       // content size, logical points
+    double width = 0, height = 0;        // content size, logical points
     std::optional<LogicalRect> position; // absent: the window manager places the window
 };
 

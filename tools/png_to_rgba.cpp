@@ -71,7 +71,8 @@ std::string render_source(const std::vector<std::uint8_t>& rgba, const std::stri
         bytes += ',';
     }
     const std::string size = std::to_string(kIconSize);
-    return "// Generated from " + input_name + " by tools/png_to_rgba; edit the artwork, not this file.\n"
+    return "// Generated from " + input_name +
+           " by tools/png_to_rgba; edit the artwork, not this file.\n"
            "#include \"window_icon.hpp\"\n"
            "\n"
            "#include <array>\n"
@@ -80,12 +81,16 @@ std::string render_source(const std::vector<std::uint8_t>& rgba, const std::stri
            "namespace norvak {\n"
            "namespace {\n"
            "\n"
-           "constexpr std::array<std::uint8_t, " + std::to_string(rgba.size()) + "> kIcon = {" + bytes + "\n"
+           "constexpr std::array<std::uint8_t, " +
+           std::to_string(rgba.size()) + "> kIcon = {" + bytes +
+           "\n"
            "};\n"
            "\n"
            "} // namespace\n"
            "\n"
-           "WindowIcon default_window_icon() { return WindowIcon{" + size + ", " + size + ", kIcon}; }\n"
+           "WindowIcon default_window_icon() { return WindowIcon{" +
+           size + ", " + size +
+           ", kIcon}; }\n"
            "\n"
            "} // namespace norvak\n";
 }

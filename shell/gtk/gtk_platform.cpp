@@ -30,7 +30,8 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon)
 
 class GtkPlatform final : public Platform {
 public:
-    explicit GtkPlatform(const PlatformIdentity& identity) : identity_(identity), main_thread_(std::this_thread::get_id())
+    explicit GtkPlatform(const PlatformIdentity& identity)
+        : identity_(identity), main_thread_(std::this_thread::get_id())
     {
         // The engine names its data folders after the program name, so it must
         // be the application id whatever the binary is called.
@@ -112,10 +113,13 @@ public:
     int run() override
     {
         // SIGTERM ends the run like Quit.
-        g_unix_signal_add(SIGTERM, [](gpointer self) -> gboolean {
-            static_cast<GtkPlatform*>(self)->quit(0);
-            return G_SOURCE_REMOVE;
-        }, this);
+        g_unix_signal_add(
+            SIGTERM,
+            [](gpointer self) -> gboolean {
+                static_cast<GtkPlatform*>(self)->quit(0);
+                return G_SOURCE_REMOVE;
+            },
+            this);
         // Only argv[0]: GApplication would treat any other word as a file to open.
         char program[] = "norvak";
         char* argv[] = {program, nullptr};

@@ -92,10 +92,9 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
 {
     const bool ephemeral = spec_.incognito || !data_folder_usable(setup.data_directory);
     WebKitWebsiteDataManager* data =
-        ephemeral
-            ? webkit_website_data_manager_new_ephemeral()
-            : webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
-                                              "base-cache-directory", setup.cache_directory.c_str(), nullptr);
+        ephemeral ? webkit_website_data_manager_new_ephemeral()
+                  : webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
+                                                    "base-cache-directory", setup.cache_directory.c_str(), nullptr);
     if (!ephemeral) {
         // Without this the engine keeps cookies in memory only, and a login
         // would not survive a restart.
@@ -142,9 +141,9 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
     // The message handler and its relay live in the shell's own script
     // world, which neither page scripts nor frames can reach.
     for (const std::string& source : spec_.isolated_scripts) {
-        WebKitUserScript* script =
-            webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kShellWorld, nullptr, nullptr);
+        WebKitUserScript* script = webkit_user_script_new_for_world(
+            source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+            kShellWorld, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }
@@ -330,8 +329,8 @@ void GtkNativeWebView::on_web_process_terminated(WebKitWebView*, WebKitWebProces
     // Nothing is reloaded and nothing else happens; one line says why the
     // page went blank, which is how a sandbox that cannot start shows too.
     const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it exceeded its memory limit"
-                      : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? "the shell ended it"
-                                                                       : "it crashed or was killed";
+                      : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "the shell ended it"
+                                                                         : "it crashed or was killed";
     std::fprintf(stderr, "norvak: the web content process ended: %s\n", why);
 }
 

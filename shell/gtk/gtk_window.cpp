@@ -86,9 +86,15 @@ void GtkNativeWindow::close()
     if (!destroyed_) gtk_widget_destroy(window_);
 }
 
-double GtkNativeWindow::scale_factor() const { return gtk_widget_get_scale_factor(window_); }
+double GtkNativeWindow::scale_factor() const
+{
+    return gtk_widget_get_scale_factor(window_);
+}
 
-Appearance GtkNativeWindow::appearance() const { return current_appearance(); }
+Appearance GtkNativeWindow::appearance() const
+{
+    return current_appearance();
+}
 
 void GtkNativeWindow::notify(const WindowNotice& notice)
 {

@@ -71,7 +71,8 @@ void run_window_action(MenuItemKind kind, WindowTarget& target)
 }
 
 // Every item of the menu, submenu by submenu.
-template <typename Visit> void for_each_item(const ApplicationMenu& menu, Visit visit)
+template <typename Visit>
+void for_each_item(const ApplicationMenu& menu, Visit visit)
 {
     for (const Submenu& submenu : menu.submenus)
         for (const MenuItem& item : submenu.entries)

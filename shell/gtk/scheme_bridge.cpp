@@ -48,7 +48,8 @@ void finish(WebKitURISchemeRequest* request, std::optional<HttpResponse> respons
     }
     GBytes* bytes = g_bytes_new(response->body.data(), response->body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(response->body.size()));
+    WebKitURISchemeResponse* answer =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(response->body.size()));
     webkit_uri_scheme_response_set_status(answer, response->status, nullptr);
 
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

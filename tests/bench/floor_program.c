@@ -9,12 +9,12 @@
 
 static const char kAnswer[] = "{}";
 
-static void answer_constant(WebKitURISchemeRequest *request, gpointer data)
+static void answer_constant(WebKitURISchemeRequest* request, gpointer data)
 {
     (void)data;
-    GInputStream *stream = g_memory_input_stream_new_from_data(kAnswer, sizeof kAnswer - 1, NULL);
-    WebKitURISchemeResponse *response = webkit_uri_scheme_response_new(stream, sizeof kAnswer - 1);
-    SoupMessageHeaders *headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    GInputStream* stream = g_memory_input_stream_new_from_data(kAnswer, sizeof kAnswer - 1, NULL);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof kAnswer - 1);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
     soup_message_headers_append(headers, "Content-Type", "application/json");
     webkit_uri_scheme_response_set_content_type(response, "application/json");
@@ -24,29 +24,30 @@ static void answer_constant(WebKitURISchemeRequest *request, gpointer data)
     g_object_unref(stream);
 }
 
-static void activate(GtkApplication *app, gpointer url)
+static void activate(GtkApplication* app, gpointer url)
 {
-    char *data = g_build_filename(g_get_user_data_dir(), "norvak-floor", NULL);
-    char *cache = g_build_filename(g_get_user_cache_dir(), "norvak-floor", NULL);
-    char *cookies = g_build_filename(data, "cookies.sqlite", NULL);
-    WebKitWebsiteDataManager *manager =
+    char* data = g_build_filename(g_get_user_data_dir(), "norvak-floor", NULL);
+    char* cache = g_build_filename(g_get_user_cache_dir(), "norvak-floor", NULL);
+    char* cookies = g_build_filename(data, "cookies.sqlite", NULL);
+    WebKitWebsiteDataManager* manager =
         webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, NULL);
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), cookies,
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(manager);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     webkit_web_context_register_uri_scheme(context, "floor", answer_constant, NULL, NULL);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "floor");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
                                                                 "floor");
-    WebKitWebsitePolicies *policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);
-    WebKitSettings *settings = webkit_settings_new_with_settings(
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);
+    WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-developer-extras", FALSE, "enable-tabs-to-links", TRUE, "media-playback-requires-user-gesture", FALSE,
         "enable-back-forward-navigation-gestures", FALSE, "enable-javascript", TRUE, "enable-webrtc", TRUE,
         "enable-media-stream", TRUE, "javascript-can-open-windows-automatically", FALSE, NULL);
-    GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
                                               policies, "settings", settings, NULL));
-    GtkWidget *window = gtk_application_window_new(app);
+    GtkWidget* window = gtk_application_window_new(app);
     gtk_window_set_default_size(GTK_WINDOW(window), 480, 900);
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
@@ -59,12 +60,12 @@ static void activate(GtkApplication *app, gpointer url)
     g_free(data);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 2) return 2;
-    GtkApplication *app = gtk_application_new(NULL, G_APPLICATION_NON_UNIQUE);
+    GtkApplication* app = gtk_application_new(NULL, G_APPLICATION_NON_UNIQUE);
     g_signal_connect(app, "activate", G_CALLBACK(activate), argv[1]);
-    char *args[] = {argv[0], NULL};
+    char* args[] = {argv[0], NULL};
     int status = g_application_run(G_APPLICATION(app), 1, args);
     g_object_unref(app);
     return status;

@@ -4,9 +4,9 @@
 #include <gtk/gtk.h>
 #include <stdio.h>
 
-static gchar **uris;
+static gchar** uris;
 
-static void on_data_get(GtkWidget *widget, GdkDragContext *context, GtkSelectionData *data, guint info, guint time,
+static void on_data_get(GtkWidget* widget, GdkDragContext* context, GtkSelectionData* data, guint info, guint time,
                         gpointer user_data)
 {
     (void)widget, (void)context, (void)info, (void)time, (void)user_data;
@@ -15,7 +15,7 @@ static void on_data_get(GtkWidget *widget, GdkDragContext *context, GtkSelection
     fflush(stdout);
 }
 
-static gboolean on_failed(GtkWidget *widget, GdkDragContext *context, GtkDragResult result, gpointer user_data)
+static gboolean on_failed(GtkWidget* widget, GdkDragContext* context, GtkDragResult result, gpointer user_data)
 {
     (void)widget, (void)context, (void)user_data;
     printf("failed %d\n", (int)result);
@@ -23,24 +23,25 @@ static gboolean on_failed(GtkWidget *widget, GdkDragContext *context, GtkDragRes
     return TRUE;
 }
 
-static void on_end(GtkWidget *widget, GdkDragContext *context, gpointer user_data)
+static void on_end(GtkWidget* widget, GdkDragContext* context, gpointer user_data)
 {
     (void)widget, (void)context, (void)user_data;
     puts("end");
     fflush(stdout);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     gtk_init(&argc, &argv);
-    uris = g_new0(gchar *, argc);
-    for (int i = 1; i < argc; ++i) uris[i - 1] = g_filename_to_uri(argv[i], NULL, NULL);
+    uris = g_new0(gchar*, argc);
+    for (int i = 1; i < argc; ++i)
+        uris[i - 1] = g_filename_to_uri(argv[i], NULL, NULL);
 
-    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "norvak drag source");
     gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
     gtk_window_move(GTK_WINDOW(window), 900, 100);
-    GtkWidget *area = gtk_event_box_new();
+    GtkWidget* area = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(window), area);
     GtkTargetEntry target = {"text/uri-list", 0, 0};
     gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);

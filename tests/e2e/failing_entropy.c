@@ -2,7 +2,7 @@
 #include <errno.h>
 #include <stddef.h>
 
-int getentropy(void *buffer, size_t length)
+int getentropy(void* buffer, size_t length)
 {
     (void)buffer;
     (void)length;

@@ -71,7 +71,8 @@ Result<void> FakePlatform::install_menu(const shell::ApplicationMenu&)
 int FakePlatform::run()
 {
     log.push_back("run");
-    while (!quit_code_ && !tasks_.empty()) drain();
+    while (!quit_code_ && !tasks_.empty())
+        drain();
     return quit_code_.value_or(0);
 }
 
@@ -94,7 +95,8 @@ std::size_t FakePlatform::drain()
 }
 
 Result<std::unique_ptr<shell::NativeWindow>>
-FakePlatform::create_window(const shell::NativeWindowSpec& spec, std::function<void(const shell::WindowNotice&)> on_notice)
+FakePlatform::create_window(const shell::NativeWindowSpec& spec,
+                            std::function<void(const shell::WindowNotice&)> on_notice)
 {
     log.push_back("window " + spec.title);
     auto state = std::make_shared<Window>(Window{spec, std::move(on_notice)});
@@ -106,7 +108,9 @@ Result<std::unique_ptr<shell::NativeWebView>>
 FakePlatform::create_web_view(shell::NativeWindow&, shell::WebViewSpec spec,
                               std::function<void(const shell::WebViewNotice&)>)
 {
-    if (fail_web_view) return fail("webview", "Failed to register URL scheme: a b, could be due to invalid URL scheme or the scheme is already registered.");
+    if (fail_web_view)
+        return fail("webview", "Failed to register URL scheme: a b, could be due to invalid URL scheme or the scheme "
+                               "is already registered.");
     log.push_back("web view " + spec.start_url);
     auto state = std::make_shared<WebView>(WebView{std::move(spec), {}});
     web_views_.push_back(state);
@@ -122,13 +126,20 @@ void FakePlatform::raise(std::size_t window, const shell::WindowNotice& notice)
 std::size_t FakePlatform::live_windows() const
 {
     std::size_t count = 0;
-    for (const auto& window : windows_) count += window->alive ? 1 : 0;
+    for (const auto& window : windows_)
+        count += window->alive ? 1 : 0;
     return count;
 }
 
-const shell::NativeWindowSpec& FakePlatform::window_spec(std::size_t window) const { return windows_.at(window)->spec; }
+const shell::NativeWindowSpec& FakePlatform::window_spec(std::size_t window) const
+{
+    return windows_.at(window)->spec;
+}
 
-const shell::WebViewSpec& FakePlatform::web_view_spec(std::size_t view) const { return web_views_.at(view)->spec; }
+const shell::WebViewSpec& FakePlatform::web_view_spec(std::size_t view) const
+{
+    return web_views_.at(view)->spec;
+}
 
 const std::vector<std::string>& FakePlatform::evaluated(std::size_t view) const
 {

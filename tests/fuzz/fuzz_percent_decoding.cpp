@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::string decoded = norvak::percent_decode_lossy(input);
     if (!norvak::is_valid_utf8(decoded)) std::abort();
-    if (input.find('%') == std::string_view::npos && norvak::is_valid_utf8(input) && decoded != input)
-        std::abort();
+    if (input.find('%') == std::string_view::npos && norvak::is_valid_utf8(input) && decoded != input) std::abort();
     return 0;
 }

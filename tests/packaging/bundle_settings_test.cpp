@@ -18,9 +18,9 @@ TEST(PackagingSettings, CarryTheBundleValues)
     const PackagingConfig& packaging = config.packaging;
 
     EXPECT_EQ(config.identifier, "bv.norvak.werknemersapp");
-    EXPECT_EQ(packaging.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                                "icons/128x128@2x.png", "icons/icon.icns",
-                                                                "icons/icon.ico"}));
+    EXPECT_EQ(packaging.bundle_icons,
+              (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                        "icons/icon.icns", "icons/icon.ico"}));
     EXPECT_EQ(packaging.minimum_macos_version, "10.13");
     EXPECT_EQ(packaging.disk_image.window_width, 660u);
     EXPECT_EQ(packaging.disk_image.window_height, 400u);

@@ -105,7 +105,8 @@ TEST(FatalReport, FramesTheMessageLineAndAborts)
     close(pipe_ends[1]);
     std::string output;
     char buffer[512];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, n);
     close(pipe_ends[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -14,7 +14,8 @@ namespace {
 std::vector<std::uint8_t> from_hex(std::string_view hex)
 {
     std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return bytes;
 }
 

@@ -29,8 +29,8 @@ TEST(SemanticVersion, ParsesTheThreeNumbersAndTheOptionalParts)
 
 TEST(SemanticVersion, RefusesMalformedText)
 {
-    for (std::string_view text : {"", "1", "1.8", "1.8.0.0", "01.8.0", "1.8.x", "1..0", "-1.8.0", "1.8.0-",
-                                  "1.8.0+", "1.8.0-a..b", "1.8.0-01", "18446744073709551616.0.0", "1.8.0-é"}) {
+    for (std::string_view text : {"", "1", "1.8", "1.8.0.0", "01.8.0", "1.8.x", "1..0", "-1.8.0", "1.8.0-", "1.8.0+",
+                                  "1.8.0-a..b", "1.8.0-01", "18446744073709551616.0.0", "1.8.0-é"}) {
         EXPECT_FALSE(SemanticVersion::parse(text)) << text;
     }
 }

@@ -13,7 +13,8 @@ namespace {
 
 bool counting_entropy(std::span<std::byte> buffer)
 {
-    for (std::size_t index = 0; index < buffer.size(); ++index) buffer[index] = std::byte(index * 17 + 3);
+    for (std::size_t index = 0; index < buffer.size(); ++index)
+        buffer[index] = std::byte(index * 17 + 3);
     return true;
 }
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
     bundle.config.windows.push_back(window);
 
     const auto channel = InvocationKey::generate([](std::span<std::byte> buffer) {
-        for (std::size_t index = 0; index < buffer.size(); ++index) buffer[index] = std::byte(index * 29 + 101);
+        for (std::size_t index = 0; index < buffer.size(); ++index)
+            buffer[index] = std::byte(index * 29 + 101);
         return true;
     });
     if (!channel) return 1;

@@ -17,14 +17,21 @@ namespace {
 InvocationKey test_secret(unsigned first)
 {
     auto key = InvocationKey::generate([first](std::span<std::byte> buffer) {
-        for (std::size_t index = 0; index < buffer.size(); ++index) buffer[index] = std::byte(first + index);
+        for (std::size_t index = 0; index < buffer.size(); ++index)
+            buffer[index] = std::byte(first + index);
         return true;
     });
     return *key;
 }
 
-InvocationKey test_key() { return test_secret(0xA0); }
-InvocationKey test_channel() { return test_secret(0x10); }
+InvocationKey test_key()
+{
+    return test_secret(0xA0);
+}
+InvocationKey test_channel()
+{
+    return test_secret(0x10);
+}
 
 ConfigBundle bundle_with(const WindowDefinition& window, bool freeze_prototype = false)
 {
@@ -52,7 +59,8 @@ std::vector<std::string> scripts_for(const WindowDefinition& window, bool freeze
 std::size_t count(std::string_view text, std::string_view part)
 {
     std::size_t found = 0;
-    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++found;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+        ++found;
     return found;
 }
 
@@ -91,10 +99,14 @@ TEST(JsonParseExpression, YieldsTheSameValueInTheEngine)
 {
     // Quotes, backslashes, an escaped newline, a line separator and a closing
     // script tag: each must survive the single-quoted literal unchanged.
-    const std::string json = R"({"text":"it's \"q\" \\ \n </script> )" "\u2028" R"(","list":[1,"\\'"]})";
+    const std::string json = R"({"text":"it's \"q\" \\ \n </script> )"
+                             "\u2028"
+                             R"(","list":[1,"\\'"]})";
     const NodeRun run = run_node("", "process.stdout.write(JSON.stringify(" + json_parse_expression(json) + "))");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, R"({"text":"it's \"q\" \\ \n </script> )" "\u2028" R"(","list":[1,"\\'"]})");
+    EXPECT_EQ(run.output, R"({"text":"it's \"q\" \\ \n </script> )"
+                          "\u2028"
+                          R"(","list":[1,"\\'"]})");
 }
 
 TEST(ScriptTemplate, PlaceholdersMustMatchTheSlotsExactly)
@@ -107,11 +119,11 @@ TEST(ScriptTemplate, PlaceholdersMustMatchTheSlotsExactly)
     for (const Case& c : std::initializer_list<Case>{
              {"a(@@value:one@@, @@raw:two@@)", true},
              {"@@value:one@@ @@value:one@@ @@raw:two@@", true},
-             {"@@value:one@@", false},                              // a slot without a placeholder
-             {"@@value:one@@ @@raw:two@@ @@value:three@@", false},  // a placeholder without a slot
-             {"@@raw:one@@ @@raw:two@@", false},                    // the kind differs
-             {"@@value:one@@ @@raw:two@@ @@", false},               // a fence left open
-             {"@@value:one@@ @@raw:two@@ @@two@@", false},          // no kind at all
+             {"@@value:one@@", false},                             // a slot without a placeholder
+             {"@@value:one@@ @@raw:two@@ @@value:three@@", false}, // a placeholder without a slot
+             {"@@raw:one@@ @@raw:two@@", false},                   // the kind differs
+             {"@@value:one@@ @@raw:two@@ @@", false},              // a fence left open
+             {"@@value:one@@ @@raw:two@@ @@two@@", false},         // no kind at all
          }) {
         const ScriptTemplate<2> script{c.text, {{{Value, "one"}, {Raw, "two"}}}};
         EXPECT_EQ(slots_match(script), c.matches) << c.text;

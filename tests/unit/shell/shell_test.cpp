@@ -42,7 +42,8 @@ protected:
     [[nodiscard]] std::vector<WindowLifecycleEvent> window_events() const
     {
         std::vector<WindowLifecycleEvent> found;
-        for (const auto& changed : events_of<lifecycle_event::WindowChanged>()) found.push_back(changed.event);
+        for (const auto& changed : events_of<lifecycle_event::WindowChanged>())
+            found.push_back(changed.event);
         return found;
     }
 

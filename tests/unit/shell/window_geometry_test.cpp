@@ -75,8 +75,10 @@ TEST(PlaceWindow, UsesAGivenPosition)
 
 TEST(WindowLabel, AllowsOnlyLettersDigitsAndFourMarks)
 {
-    for (std::string_view good : {"main", "a-b/c:d_e", "Main2", ""}) EXPECT_TRUE(is_valid_window_label(good)) << good;
-    for (std::string_view bad : {"two words", "a.b", "a|b", "tab\t", "ä"}) EXPECT_FALSE(is_valid_window_label(bad)) << bad;
+    for (std::string_view good : {"main", "a-b/c:d_e", "Main2", ""})
+        EXPECT_TRUE(is_valid_window_label(good)) << good;
+    for (std::string_view bad : {"two words", "a.b", "a|b", "tab\t", "ä"})
+        EXPECT_FALSE(is_valid_window_label(bad)) << bad;
 }
 
 } // namespace
