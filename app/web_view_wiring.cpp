@@ -24,6 +24,11 @@ struct WebViewState {
     bridge::InvocationHandler invocations;
 };
 
+// Invocations up to this size are handled where they arrive, on the main
+// thread, which costs a few microseconds; larger ones are parsed on a worker
+// so that no page can hold up the main loop with a big payload.
+constexpr std::size_t kInlineInvocationBytes = 64 * 1024;
+
 // A request and its responder on their way to a worker.
 struct PendingRequest {
     shell::HttpRequest request;
@@ -61,17 +66,23 @@ Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& 
                  std::move(job->responder).respond(assets::answer_local_request(state->local_origin, job->request));
              });
          }});
-    // Invocations are parsed, checked and answered on workers too, so that
-    // a large body or a burst of requests never holds up the main loop;
-    // answers may therefore complete in any order, as pages expect.
+    // Answers may therefore complete in any order, as pages expect.
     attachments.schemes.push_back(
         {std::string(kInvocationScheme), [state, &shell](shell::HttpRequest request, shell::SchemeResponder responder) {
+             if (request.body.size() <= kInlineInvocationBytes) {
+                 state->invocations.handle_scheme_request(std::move(request), std::move(responder));
+                 return;
+             }
              auto job = std::make_shared<PendingRequest>(PendingRequest{std::move(request), std::move(responder)});
              shell.platform().post_to_worker([state, job] {
                  state->invocations.handle_scheme_request(std::move(job->request), std::move(job->responder));
              });
          }});
     attachments.on_message = [state, &shell](shell::PageMessage message) {
+        if (!message.body || message.body->size() <= kInlineInvocationBytes) {
+            state->invocations.handle_message(std::move(message.body), std::move(message.frame_url));
+            return;
+        }
         shell.platform().post_to_worker([state, message = std::move(message)]() mutable {
             state->invocations.handle_message(std::move(message.body), std::move(message.frame_url));
         });
