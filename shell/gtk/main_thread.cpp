@@ -18,10 +18,12 @@ struct MainQueue {
     bool scheduled = false;
 };
 
+// Never destroyed: tasks still queued when the process ends may post again
+// from their destructors (an unanswered request answers itself).
 MainQueue& main_queue()
 {
-    static MainQueue queue;
-    return queue;
+    static auto* queue = new MainQueue;
+    return *queue;
 }
 
 gboolean run_slice(gpointer)
