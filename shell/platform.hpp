@@ -64,7 +64,7 @@ using WindowNotice =
     std::variant<window_notice::CloseAsked, window_notice::Destroyed, window_notice::Resized, window_notice::Moved,
                  window_notice::Focus, window_notice::ScaleFactor, window_notice::AppearanceChanged>;
 
-struct NativeWindowSpec {
+struct NativeWindowOptions {
     std::string title;
     double width = 0, height = 0; // content size, logical points
     std::optional<double> min_width, min_height, max_width, max_height;
@@ -130,7 +130,7 @@ struct SchemeRegistration {
     SchemeHandler handler;
 };
 
-struct WebViewSpec {
+struct WebViewOptions {
     std::string label;
     std::string start_url;
     bool incognito = false;
@@ -188,10 +188,11 @@ public:
     virtual void post_to_worker(std::function<void()> task) = 0;
 
     [[nodiscard]] virtual Result<std::unique_ptr<NativeWindow>>
-    create_window(const NativeWindowSpec& spec, std::function<void(const WindowNotice&)> on_notice) = 0;
+    create_window(const NativeWindowOptions& options, std::function<void(const WindowNotice&)> on_notice) = 0;
     // Creates the window's web view filling its content area and starts loading.
     [[nodiscard]] virtual Result<std::unique_ptr<NativeWebView>>
-    create_web_view(NativeWindow& window, WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice) = 0;
+    create_web_view(NativeWindow& window, WebViewOptions options,
+                    std::function<void(const WebViewNotice&)> on_notice) = 0;
 };
 
 } // namespace norvak::shell

@@ -22,23 +22,23 @@ std::string start_url(const WindowUrl& url)
     return std::visit(Visitor{}, url);
 }
 
-NativeWindowSpec native_spec(const WindowDefinition& definition, const WindowGeometry& geometry)
+NativeWindowOptions native_options(const WindowDefinition& definition, const WindowGeometry& geometry)
 {
-    NativeWindowSpec spec;
-    spec.title = definition.title;
-    spec.width = geometry.width;
-    spec.height = geometry.height;
-    spec.min_width = definition.min_width;
-    spec.min_height = definition.min_height;
-    spec.max_width = definition.max_width;
-    spec.max_height = definition.max_height;
-    spec.position = geometry.position;
-    spec.resizable = definition.resizable;
-    spec.decorated = definition.decorations;
-    spec.closable = definition.closable;
-    spec.maximized = definition.maximized;
-    spec.fullscreen = definition.fullscreen;
-    return spec;
+    NativeWindowOptions window_options;
+    window_options.title = definition.title;
+    window_options.width = geometry.width;
+    window_options.height = geometry.height;
+    window_options.min_width = definition.min_width;
+    window_options.min_height = definition.min_height;
+    window_options.max_width = definition.max_width;
+    window_options.max_height = definition.max_height;
+    window_options.position = geometry.position;
+    window_options.resizable = definition.resizable;
+    window_options.decorated = definition.decorations;
+    window_options.closable = definition.closable;
+    window_options.maximized = definition.maximized;
+    window_options.fullscreen = definition.fullscreen;
+    return window_options;
 }
 
 } // namespace
@@ -126,9 +126,9 @@ Result<void> Shell::create_window(const WindowDefinition& definition)
 
     const WindowGeometry geometry = place_window(definition, platform_.main_display());
     const std::string label = definition.label;
-    auto native = platform_.create_window(native_spec(definition, geometry), [this, label](const WindowNotice& notice) {
-        on_window_notice(label, notice);
-    });
+    auto native =
+        platform_.create_window(native_options(definition, geometry),
+                                [this, label](const WindowNotice& notice) { on_window_notice(label, notice); });
     if (!native) return fail("window", "failed to create window: " + native.error().message);
 
     const Appearance appearance = (*native)->appearance();
@@ -150,21 +150,21 @@ Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition&
     auto attachments = options_.wire_web_view(definition, label);
     if (!attachments) return std::unexpected(attachments.error());
 
-    WebViewSpec spec;
-    spec.label = label;
-    spec.start_url = start_url(definition.url);
-    spec.incognito = definition.incognito;
-    spec.drag_drop_enabled = definition.drag_drop_enabled;
-    spec.javascript_disabled = definition.javascript_disabled;
-    spec.user_agent = definition.user_agent;
-    spec.user_scripts = std::move(attachments->user_scripts);
-    spec.isolated_scripts = std::move(attachments->isolated_scripts);
-    spec.schemes = std::move(attachments->schemes);
-    spec.on_message = std::move(attachments->on_message);
-    spec.media_capture_origins = std::move(attachments->media_capture_origins);
+    WebViewOptions view_options;
+    view_options.label = label;
+    view_options.start_url = start_url(definition.url);
+    view_options.incognito = definition.incognito;
+    view_options.drag_drop_enabled = definition.drag_drop_enabled;
+    view_options.javascript_disabled = definition.javascript_disabled;
+    view_options.user_agent = definition.user_agent;
+    view_options.user_scripts = std::move(attachments->user_scripts);
+    view_options.isolated_scripts = std::move(attachments->isolated_scripts);
+    view_options.schemes = std::move(attachments->schemes);
+    view_options.on_message = std::move(attachments->on_message);
+    view_options.media_capture_origins = std::move(attachments->media_capture_origins);
 
     auto native =
-        platform_.create_web_view(window.native(), std::move(spec),
+        platform_.create_web_view(window.native(), std::move(view_options),
                                   [this, label](const WebViewNotice& notice) { on_web_view_notice(label, notice); });
     if (!native) return std::unexpected(native.error());
     window.attach_web_view(

@@ -142,18 +142,18 @@ public:
         g_thread_pool_push(workers_, new std::function<void()>(std::move(task)), nullptr);
     }
 
-    Result<std::unique_ptr<NativeWindow>> create_window(const NativeWindowSpec& spec,
+    Result<std::unique_ptr<NativeWindow>> create_window(const NativeWindowOptions& options,
                                                         std::function<void(const WindowNotice&)> on_notice) override
     {
         if (!is_main_thread()) return fail("window", "not on the main thread");
-        return std::make_unique<GtkNativeWindow>(app_, spec, std::move(on_notice));
+        return std::make_unique<GtkNativeWindow>(app_, options, std::move(on_notice));
     }
 
-    Result<std::unique_ptr<NativeWebView>> create_web_view(NativeWindow& window, WebViewSpec spec,
+    Result<std::unique_ptr<NativeWebView>> create_web_view(NativeWindow& window, WebViewOptions options,
                                                            std::function<void(const WebViewNotice&)> on_notice) override
     {
         if (!is_main_thread()) return fail("webview", "not on the main thread");
-        auto view = GtkNativeWebView::create(engine_, std::move(spec), std::move(on_notice));
+        auto view = GtkNativeWebView::create(engine_, std::move(options), std::move(on_notice));
         if (!view) return std::unexpected(view.error());
         auto& native = static_cast<GtkNativeWindow&>(window);
         GtkWidget* menu_bar = menu_ ? attach_window_menu(app_, GTK_APPLICATION_WINDOW(native.window()),

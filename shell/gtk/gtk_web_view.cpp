@@ -75,22 +75,22 @@ bool data_folder_usable(const std::string& folder)
 
 } // namespace
 
-GtkNativeWebView::GtkNativeWebView(WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice)
-    : spec_(std::move(spec)), on_notice_(std::move(on_notice))
+GtkNativeWebView::GtkNativeWebView(WebViewOptions options, std::function<void(const WebViewNotice&)> on_notice)
+    : options_(std::move(options)), on_notice_(std::move(on_notice))
 {
 }
 
-Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(const WebEngineSetup& setup, WebViewSpec spec,
+Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(const WebEngineSetup& setup, WebViewOptions options,
                                                                    std::function<void(const WebViewNotice&)> on_notice)
 {
-    std::unique_ptr<GtkNativeWebView> view(new GtkNativeWebView(std::move(spec), std::move(on_notice)));
+    std::unique_ptr<GtkNativeWebView> view(new GtkNativeWebView(std::move(options), std::move(on_notice)));
     if (auto ready = view->set_up(setup); !ready) return std::unexpected(ready.error());
     return view;
 }
 
 Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
 {
-    const bool ephemeral = spec_.incognito || !data_folder_usable(setup.data_directory);
+    const bool ephemeral = options_.incognito || !data_folder_usable(setup.data_directory);
     WebKitWebsiteDataManager* data =
         ephemeral ? webkit_website_data_manager_new_ephemeral()
                   : webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
@@ -114,9 +114,9 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         std::fputs("norvak: bubblewrap (bwrap) is missing, so the web process sandbox cannot start\n", stderr);
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-    for (auto& registration : spec_.schemes) {
+    for (auto& registration : options_.schemes) {
         const std::string& scheme = registration.scheme;
-        const bool taken = std::ranges::any_of(spec_.schemes, [&](const SchemeRegistration& other) {
+        const bool taken = std::ranges::any_of(options_.schemes, [&](const SchemeRegistration& other) {
             return &other < &registration && other.scheme == scheme;
         });
         if (!is_valid_scheme(scheme) || is_builtin_scheme(scheme) || taken)
@@ -140,7 +140,7 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
     WebKitUserContentManager* content = content_;
     // The message handler and its relay live in the shell's own script
     // world, which neither page scripts nor frames can reach.
-    for (const std::string& source : spec_.isolated_scripts) {
+    for (const std::string& source : options_.isolated_scripts) {
         WebKitUserScript* script = webkit_user_script_new_for_world(
             source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
             kShellWorld, nullptr, nullptr);
@@ -148,7 +148,7 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         webkit_user_script_unref(script);
     }
     webkit_user_content_manager_register_script_message_handler_in_world(content, kMessageHandler, kShellWorld);
-    for (const std::string& source : spec_.user_scripts) {
+    for (const std::string& source : options_.user_scripts) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -159,9 +159,9 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-developer-extras", FALSE, "enable-tabs-to-links", TRUE, "media-playback-requires-user-gesture", FALSE,
         "enable-back-forward-navigation-gestures", FALSE, "enable-javascript", TRUE, "enable-javascript-markup",
-        !spec_.javascript_disabled, "enable-webrtc", TRUE, "enable-media-stream", TRUE,
+        !options_.javascript_disabled, "enable-webrtc", TRUE, "enable-media-stream", TRUE,
         "javascript-can-open-windows-automatically", FALSE, nullptr);
-    if (spec_.user_agent) webkit_settings_set_user_agent(settings, spec_.user_agent->c_str());
+    if (options_.user_agent) webkit_settings_set_user_agent(settings, options_.user_agent->c_str());
     // The default policy lets only muted media start by itself.
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
@@ -205,13 +205,13 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     take_side_buttons(view_);
     // Without the receiver every drag goes to the engine unchanged.
-    if (spec_.drag_drop_enabled)
+    if (options_.drag_drop_enabled)
         drags_ = std::make_unique<FileDragReceiver>(view_, [this](const WebViewNotice& notice) { notify(notice); });
 }
 
 void GtkNativeWebView::load_start_page()
 {
-    webkit_web_view_load_uri(view_, spec_.start_url.c_str());
+    webkit_web_view_load_uri(view_, options_.start_url.c_str());
 }
 
 void GtkNativeWebView::evaluate_script(const std::string& script)
@@ -264,7 +264,7 @@ void GtkNativeWebView::on_script_message(WebKitUserContentManager*, WebKitJavasc
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
     JSCValue* message = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_object(message) || !self->spec_.on_message) return;
+    if (!jsc_value_is_object(message) || !self->options_.on_message) return;
     // The relay sends { frame, body }: the frame's own URL, and the text the
     // page posted or null for anything that was not a string.
     auto text_of = [message](const char* name) -> std::optional<std::string> {
@@ -278,7 +278,7 @@ void GtkNativeWebView::on_script_message(WebKitUserContentManager*, WebKitJavasc
         g_object_unref(value);
         return text;
     };
-    self->spec_.on_message(PageMessage{text_of("body"), text_of("frame")});
+    self->options_.on_message(PageMessage{text_of("body"), text_of("frame")});
 }
 
 gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -317,7 +317,7 @@ gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissio
     if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE; // the engine's default refusal
     // The request names no origin; it comes from the page on screen, and a
     // cross-origin frame in it may ask only when the page lets it.
-    if (allows_media_capture(self->spec_.media_capture_origins, self->committed_url_))
+    if (allows_media_capture(self->options_.media_capture_origins, self->committed_url_))
         webkit_permission_request_allow(request);
     else
         webkit_permission_request_deny(request);

@@ -18,12 +18,12 @@ struct WebEngineSetup {
     std::string cache_directory;
 };
 
-// A WebKitWebView with its own context, configured from its WebViewSpec, with the
+// A WebKitWebView with its own context, configured from its WebViewOptions, with the
 // shell's answers to everything the engine asks its host.
 class GtkNativeWebView final : public NativeWebView {
 public:
     [[nodiscard]] static Result<std::unique_ptr<GtkNativeWebView>>
-    create(const WebEngineSetup& setup, WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice);
+    create(const WebEngineSetup& setup, WebViewOptions options, std::function<void(const WebViewNotice&)> on_notice);
     ~GtkNativeWebView() override;
 
     // Before the first page has committed there is no page to run in; such
@@ -37,7 +37,7 @@ public:
 private:
     struct SchemeEntry;
 
-    GtkNativeWebView(WebViewSpec spec, std::function<void(const WebViewNotice&)> on_notice);
+    GtkNativeWebView(WebViewOptions options, std::function<void(const WebViewNotice&)> on_notice);
     [[nodiscard]] Result<void> set_up(const WebEngineSetup& setup);
     void connect_signals();
     void notify(const WebViewNotice& notice);
@@ -54,7 +54,7 @@ private:
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, gpointer self);
 
-    WebViewSpec spec_;
+    WebViewOptions options_;
     std::function<void(const WebViewNotice&)> on_notice_;
     WebKitWebContext* context_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;

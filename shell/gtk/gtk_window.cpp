@@ -6,21 +6,22 @@
 
 namespace norvak::shell::gtk {
 
-GtkNativeWindow::GtkNativeWindow(GtkApplication* app, const NativeWindowSpec& spec,
+GtkNativeWindow::GtkNativeWindow(GtkApplication* app, const NativeWindowOptions& options,
                                  std::function<void(const WindowNotice&)> on_notice)
-    : window_(gtk_application_window_new(app)), box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)), spec_(spec),
+    : window_(gtk_application_window_new(app)), box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)), options_(options),
       on_notice_(std::move(on_notice))
 {
     // Our own menu bar sits above the web view, so the content keeps its
     // configured size; the built-in one would take its height from the view.
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
-    gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
-    gtk_window_set_resizable(GTK_WINDOW(window_), spec.resizable);
-    gtk_window_set_decorated(GTK_WINDOW(window_), spec.decorated);
-    gtk_window_set_deletable(GTK_WINDOW(window_), spec.closable);
+    gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window_), options.resizable);
+    gtk_window_set_decorated(GTK_WINDOW(window_), options.decorated);
+    gtk_window_set_deletable(GTK_WINDOW(window_), options.closable);
     gtk_container_add(GTK_CONTAINER(window_), box_);
-    if (spec.position)
-        gtk_window_move(GTK_WINDOW(window_), static_cast<int>(spec.position->x), static_cast<int>(spec.position->y));
+    if (options.position)
+        gtk_window_move(GTK_WINDOW(window_), static_cast<int>(options.position->x),
+                        static_cast<int>(options.position->y));
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -59,16 +60,16 @@ void GtkNativeWindow::set_content(GtkWidget* menu_bar, GtkWidget* content)
     gtk_box_pack_start(GTK_BOX(box_), content, TRUE, TRUE, 0);
     // The limits belong to the content: set on the web view, the window
     // manager keeps the whole view at or above them, menu bar excluded.
-    gtk_widget_set_size_request(content, static_cast<int>(std::ceil(spec_.min_width.value_or(-1))),
-                                static_cast<int>(std::ceil(spec_.min_height.value_or(-1))));
-    if (spec_.max_width || spec_.max_height) {
+    gtk_widget_set_size_request(content, static_cast<int>(std::ceil(options_.min_width.value_or(-1))),
+                                static_cast<int>(std::ceil(options_.min_height.value_or(-1))));
+    if (options_.max_width || options_.max_height) {
         GdkGeometry hints{};
-        hints.max_width = spec_.max_width ? static_cast<int>(*spec_.max_width) : G_MAXINT;
-        hints.max_height = spec_.max_height ? static_cast<int>(*spec_.max_height) + menu_height : G_MAXINT;
+        hints.max_width = options_.max_width ? static_cast<int>(*options_.max_width) : G_MAXINT;
+        hints.max_height = options_.max_height ? static_cast<int>(*options_.max_height) + menu_height : G_MAXINT;
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MAX_SIZE);
     }
-    gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(std::lround(spec_.width)),
-                                static_cast<int>(std::lround(spec_.height)) + menu_height);
+    gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(std::lround(options_.width)),
+                                static_cast<int>(std::lround(options_.height)) + menu_height);
     content_ = content;
     g_signal_connect(content, "size-allocate", G_CALLBACK(on_content_allocate), this);
 }
@@ -76,8 +77,8 @@ void GtkNativeWindow::set_content(GtkWidget* menu_bar, GtkWidget* content)
 void GtkNativeWindow::show(Focus focus)
 {
     gtk_widget_show_all(window_);
-    if (spec_.maximized && !gtk_window_is_maximized(GTK_WINDOW(window_))) gtk_window_maximize(GTK_WINDOW(window_));
-    if (spec_.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
+    if (options_.maximized && !gtk_window_is_maximized(GTK_WINDOW(window_))) gtk_window_maximize(GTK_WINDOW(window_));
+    if (options_.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
     if (focus == Focus::Yes) gtk_window_present(GTK_WINDOW(window_));
 }
 

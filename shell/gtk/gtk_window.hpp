@@ -12,7 +12,7 @@ namespace norvak::shell::gtk {
 // top, then the web view, which is the window's content area.
 class GtkNativeWindow final : public NativeWindow {
 public:
-    GtkNativeWindow(GtkApplication* app, const NativeWindowSpec& spec,
+    GtkNativeWindow(GtkApplication* app, const NativeWindowOptions& options,
                     std::function<void(const WindowNotice&)> on_notice);
     ~GtkNativeWindow() override;
 
@@ -41,7 +41,7 @@ private:
     GtkWidget* window_;
     GtkWidget* box_;
     GtkWidget* content_ = nullptr;
-    NativeWindowSpec spec_;
+    NativeWindowOptions options_;
     std::function<void(const WindowNotice&)> on_notice_;
     bool destroyed_ = false;
 };

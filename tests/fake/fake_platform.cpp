@@ -3,14 +3,14 @@
 namespace norvak::testing {
 
 struct FakePlatform::Window {
-    shell::NativeWindowSpec spec;
+    shell::NativeWindowOptions options;
     std::function<void(const shell::WindowNotice&)> on_notice;
     bool alive = true;
     bool shown = false;
 };
 
 struct FakePlatform::WebView {
-    shell::WebViewSpec spec;
+    shell::WebViewOptions options;
     std::vector<std::string> evaluated;
 };
 
@@ -47,7 +47,7 @@ class FakeWebView final : public shell::NativeWebView {
 public:
     explicit FakeWebView(std::shared_ptr<FakePlatform::WebView> state) : state_(std::move(state)) {}
     void evaluate_script(const std::string& script) override { state_->evaluated.push_back(script); }
-    std::string current_url() const override { return state_->spec.start_url; }
+    std::string current_url() const override { return state_->options.start_url; }
 
 private:
     std::shared_ptr<FakePlatform::WebView> state_;
@@ -95,24 +95,24 @@ std::size_t FakePlatform::drain()
 }
 
 Result<std::unique_ptr<shell::NativeWindow>>
-FakePlatform::create_window(const shell::NativeWindowSpec& spec,
+FakePlatform::create_window(const shell::NativeWindowOptions& options,
                             std::function<void(const shell::WindowNotice&)> on_notice)
 {
-    log.push_back("window " + spec.title);
-    auto state = std::make_shared<Window>(Window{spec, std::move(on_notice)});
+    log.push_back("window " + options.title);
+    auto state = std::make_shared<Window>(Window{options, std::move(on_notice)});
     windows_.push_back(state);
     return std::make_unique<FakeWindow>(state, log);
 }
 
 Result<std::unique_ptr<shell::NativeWebView>>
-FakePlatform::create_web_view(shell::NativeWindow&, shell::WebViewSpec spec,
+FakePlatform::create_web_view(shell::NativeWindow&, shell::WebViewOptions options,
                               std::function<void(const shell::WebViewNotice&)>)
 {
     if (fail_web_view)
         return fail("webview", "Failed to register URL scheme: a b, could be due to invalid URL scheme or the scheme "
                                "is already registered.");
-    log.push_back("web view " + spec.start_url);
-    auto state = std::make_shared<WebView>(WebView{std::move(spec), {}});
+    log.push_back("web view " + options.start_url);
+    auto state = std::make_shared<WebView>(WebView{std::move(options), {}});
     web_views_.push_back(state);
     return std::make_unique<FakeWebView>(state);
 }
@@ -131,14 +131,14 @@ std::size_t FakePlatform::live_windows() const
     return count;
 }
 
-const shell::NativeWindowSpec& FakePlatform::window_spec(std::size_t window) const
+const shell::NativeWindowOptions& FakePlatform::window_options(std::size_t window) const
 {
-    return windows_.at(window)->spec;
+    return windows_.at(window)->options;
 }
 
-const shell::WebViewSpec& FakePlatform::web_view_spec(std::size_t view) const
+const shell::WebViewOptions& FakePlatform::web_view_options(std::size_t view) const
 {
-    return web_views_.at(view)->spec;
+    return web_views_.at(view)->options;
 }
 
 const std::vector<std::string>& FakePlatform::evaluated(std::size_t view) const

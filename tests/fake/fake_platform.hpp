@@ -37,10 +37,10 @@ public:
     void post_to_main(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
     void post_to_worker(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
     [[nodiscard]] Result<std::unique_ptr<shell::NativeWindow>>
-    create_window(const shell::NativeWindowSpec& spec,
+    create_window(const shell::NativeWindowOptions& options,
                   std::function<void(const shell::WindowNotice&)> on_notice) override;
     [[nodiscard]] Result<std::unique_ptr<shell::NativeWebView>>
-    create_web_view(shell::NativeWindow& window, shell::WebViewSpec spec,
+    create_web_view(shell::NativeWindow& window, shell::WebViewOptions options,
                     std::function<void(const shell::WebViewNotice&)> on_notice) override;
 
     // Simulation.
@@ -51,8 +51,8 @@ public:
     // Runs queued tasks; returns how many ran.
     std::size_t drain();
     [[nodiscard]] std::size_t live_windows() const;
-    [[nodiscard]] const shell::NativeWindowSpec& window_spec(std::size_t window) const;
-    [[nodiscard]] const shell::WebViewSpec& web_view_spec(std::size_t view) const;
+    [[nodiscard]] const shell::NativeWindowOptions& window_options(std::size_t window) const;
+    [[nodiscard]] const shell::WebViewOptions& web_view_options(std::size_t view) const;
     [[nodiscard]] const std::vector<std::string>& evaluated(std::size_t view) const;
     [[nodiscard]] std::optional<int> quit_code() const { return quit_code_; }
 

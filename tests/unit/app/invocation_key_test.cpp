@@ -25,7 +25,7 @@ TEST(Z85, EncodesTheReferenceVectors)
         std::string_view hex;
         std::string_view text;
     };
-    // From the ZeroMQ Z85 specification (RFC 32).
+    // The vectors of ZeroMQ's RFC 32, which defines Z85.
     for (const Case& c : std::initializer_list<Case>{
              {"864FD26FB559F75B", "HelloWorld"},
              {"8E0BDD697628B91D8F245587EE95C5B04D48963F79259877B49CD9063AEAD3B7",

@@ -59,17 +59,17 @@ TEST_F(ShellFixture, StartsTheLoopInstallsTheMenuAndCreatesTheWindowOnLaunch)
     EXPECT_EQ(platform_.log, (std::vector<std::string>{"event loop", "menu"}));
     platform_.launch();
     ASSERT_EQ(platform_.live_windows(), 1u);
-    const NativeWindowSpec& spec = platform_.window_spec(0);
-    EXPECT_EQ(spec.title, "Norvak - werknemersapp");
-    EXPECT_EQ(spec.width, 480.0);
-    EXPECT_EQ(spec.height, 900.0);
-    EXPECT_EQ(spec.min_width, 360.0);
-    EXPECT_EQ(spec.min_height, 600.0);
-    EXPECT_FALSE(spec.max_width || spec.max_height || spec.position);
+    const NativeWindowOptions& options = platform_.window_options(0);
+    EXPECT_EQ(options.title, "Norvak - werknemersapp");
+    EXPECT_EQ(options.width, 480.0);
+    EXPECT_EQ(options.height, 900.0);
+    EXPECT_EQ(options.min_width, 360.0);
+    EXPECT_EQ(options.min_height, 600.0);
+    EXPECT_FALSE(options.max_width || options.max_height || options.position);
     // The web view exists and loads before the window is shown.
     EXPECT_EQ(platform_.log.back(), "show focused");
     EXPECT_TRUE(platform_.log.at(platform_.log.size() - 2).starts_with("web view "));
-    EXPECT_EQ(platform_.web_view_spec(0).user_scripts, std::vector<std::string>{"script one"});
+    EXPECT_EQ(platform_.web_view_options(0).user_scripts, std::vector<std::string>{"script one"});
     EXPECT_EQ(events_of<lifecycle_event::LaunchFinished>().size(), 1u);
     EXPECT_EQ(events_of<lifecycle_event::WindowCreated>().size(), 1u);
     EXPECT_EQ(events_of<lifecycle_event::WebViewCreated>().size(), 1u);
