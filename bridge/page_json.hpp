@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/error.hpp"
+#include "shell/http.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +11,7 @@
 namespace norvak::bridge {
 
 // The most an invocation may carry, over either transport.
-inline constexpr std::size_t kMaxInvocationBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxInvocationBytes = shell::kMaxRequestBodyBytes;
 // Deeper JSON from a page is refused before any value is built: writing and
 // destroying a value recurse once per level.
 inline constexpr std::size_t kMaxJsonDepth = 512;

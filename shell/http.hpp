@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ private:
 };
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The largest request body the shell's schemes take; the platform reads one
+// byte more at most, so that a larger body can be told apart and refused.
+inline constexpr std::size_t kMaxRequestBodyBytes = std::size_t{64} << 20;
 
 struct HttpRequest {
     std::string method;

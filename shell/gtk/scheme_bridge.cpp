@@ -27,13 +27,17 @@ Bytes request_body(WebKitURISchemeRequest* request)
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (!stream) return body;
     // The engine hands the whole body in memory, so reading blocks for no I/O.
+    // A body above the limit is cut one byte past it: the handler sees it is
+    // too large, and a hostile page cannot make the main thread copy
+    // unbounded data.
+    constexpr std::size_t kReadLimit = kMaxRequestBodyBytes + 1;
     guint8 chunk[64 * 1024];
-    while (body.size() < kMaxRequestBodyBytes) {
+    while (body.size() < kReadLimit) {
         gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
         if (read <= 0) break;
         body.insert(body.end(), chunk, chunk + read);
     }
-    if (body.size() > kMaxRequestBodyBytes) body.resize(kMaxRequestBodyBytes);
+    if (body.size() > kReadLimit) body.resize(kReadLimit);
     g_object_unref(stream);
     return body;
 }

@@ -6,11 +6,6 @@
 
 namespace norvak::shell::gtk {
 
-// Request bodies above this size are cut off; the handler sees the first
-// bytes only and answers as it sees fit. Keeps a hostile page from making
-// the main thread copy unbounded data.
-inline constexpr gsize kMaxRequestBodyBytes = 64 * 1024 * 1024 + 1;
-
 // Hands one engine request to the handler as an HttpRequest with its
 // responder. The responder holds the request until it answers, and finishes
 // it on the main thread from whatever thread it is used on.

@@ -267,6 +267,22 @@ class PortalTest(unittest.TestCase):
             app.cleanup()
         self.portal.close()
 
+    def forget_reports(self):
+        while not self.portal.reports.empty():
+            self.portal.reports.get_nowait()
+
+    def cookie_after_restart(self, home):
+        """Starts the program again in the same home; the Cookie header of its
+        first request for the portal page."""
+        self.portal.requests.clear()
+        self.forget_reports()
+        app = self.start(home=home)
+        self.portal.wait_report("shown")
+        cookies = [headers.get("Cookie", "") for _, path, headers in self.portal.requests
+                   if path.split("?")[0] == "/app/"]
+        app.stop()
+        return cookies[0] if cookies else ""
+
     def start(self, home=None, env=None, wait=True):
         app = App(home, env)
         self.apps.append(app)

@@ -45,10 +45,6 @@ class WebView(harness.PortalTest):
         with self.assertRaises(AssertionError, msg=f"unexpected report {name!r}"):
             self.portal.wait_report(name, timeout=seconds)
 
-    def forget_reports(self):
-        while not self.portal.reports.empty():
-            self.portal.reports.get_nowait()
-
     def menu_bar_height(self, app):
         return harness.geometry(app.window)[1] - CONTENT_HEIGHT
 
@@ -80,13 +76,8 @@ class WebView(harness.PortalTest):
                     first.process.send_signal(signal.SIGKILL)
                     first.wait_exit()
                     time.sleep(2)  # the engine's own processes end by themselves
-                self.portal.requests.clear()
-                self.forget_reports()
-                second = self.start(home=home)
-                self.portal.wait_report("shown")
-                cookies = [headers.get("Cookie", "") for _, _, headers in self.requested("/app/")]
-                self.assertTrue(cookies and "session=kept" in cookies[0], cookies)
-                second.stop()
+                cookie = self.cookie_after_restart(home)
+                self.assertIn("session=kept", cookie)
 
     # New windows
 

@@ -132,10 +132,6 @@ class ReliabilityTest(harness.PortalTest):
         app.wait_window()
         return app
 
-    def forget_reports(self):
-        while not self.portal.reports.empty():
-            self.portal.reports.get_nowait()
-
     def assert_alive(self, app):
         self.assertIsNone(app.process.poll(), app.stderr()[-4000:])
 

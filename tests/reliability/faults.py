@@ -177,13 +177,7 @@ class Faults(common.ReliabilityTest):
                 first.process.send_signal(signal.SIGKILL)
                 first.wait_exit()
                 time.sleep(2)  # the engine's own processes end by themselves
-                self.portal.requests.clear()
-                self.forget_reports()
-                second = self.start(home=home)
-                self.portal.wait_report("shown")
-                cookies = [headers.get("Cookie", "") for _, path, headers in self.portal.requests if path == "/app/"]
-                survived.setdefault(delay, []).append(bool(cookies) and "session=kept" in cookies[0])
-                second.stop()
+                survived.setdefault(delay, []).append("session=kept" in self.cookie_after_restart(home))
                 self.forget_reports()
             figure(f"faults.sigkill_{delay}ms.login_survived", f"{sum(survived[delay])}/{KILL_TRIALS}")
         for delay in KILL_DELAYS_MS:
