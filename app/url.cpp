@@ -41,6 +41,29 @@ bool has_tuple_origin(std::string_view scheme)
            scheme == "shell" || scheme == "ipc";
 }
 
+// The authority of "scheme://authority/...", as written; empty without one.
+std::string_view written_authority(std::string_view text)
+{
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || !text.substr(colon + 1).starts_with("//")) return {};
+    std::string_view rest = text.substr(colon + 3);
+    return rest.substr(0, rest.find_first_of("/?#"));
+}
+
+// The parser decodes escapes in hosts. The URL Standard then refuses a host
+// of a special scheme that holds one of these, and keeps the host of any
+// other scheme as written, escapes included: "shell://local%68ost" is not
+// "shell://localhost" to the web engine, so it must not be to us either.
+bool host_as_the_engine_reads_it(std::string_view host, std::string_view authority, bool special)
+{
+    if (!special) return !authority.substr(authority.rfind('@') + 1).contains('%');
+    if (authority.contains('['))
+        return std::ranges::all_of(host, [](char c) { return g_ascii_isxdigit(c) || c == ':' || c == '.'; });
+    return std::ranges::none_of(host, [](unsigned char c) {
+        return c <= 0x20 || c == 0x7f || std::string_view("#%/:<>?@[\\]^|").contains(static_cast<char>(c));
+    });
+}
+
 std::string lowercase(std::string text)
 {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
@@ -51,6 +74,8 @@ std::string lowercase(std::string text)
 
 Result<Url> Url::parse(std::string_view text)
 {
+    // The parser reads a C string; a NUL would silently cut the URL short.
+    if (text.contains('\0')) return fail("url", "NUL character in URL");
     std::string owned(text);
     GError* error = nullptr;
     std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_ENCODED, &error));
@@ -65,6 +90,8 @@ Result<Url> Url::parse(std::string_view text)
     const SpecialScheme* special = special_scheme(url.scheme_);
     const char* host = g_uri_get_host(uri.get());
     if (host) {
+        if (!host_as_the_engine_reads_it(host, written_authority(text), special != nullptr))
+            return fail("url", "invalid host in \"" + owned + "\"");
         url.host_ = special ? lowercase(host) : host;
         // The parser hands IPv6 addresses back without their brackets.
         if (url.host_.contains(':')) url.host_ = "[" + url.host_ + "]";
@@ -82,6 +109,9 @@ Result<Url> Url::parse(std::string_view text)
         if (const char* userinfo = g_uri_get_userinfo(uri.get())) url.text_ += std::string(userinfo) + "@";
         url.text_ += url.host_;
         if (url.port_) url.text_ += ":" + std::to_string(*url.port_);
+    } else if (url.path_.starts_with("//")) {
+        // Without a host, a path that starts with "//" would read back as one.
+        url.text_ += "/.";
     }
     url.text_ += url.path_;
     if (const char* query = g_uri_get_query(uri.get())) url.text_ += std::string("?") + query;

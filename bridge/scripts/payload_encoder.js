@@ -6,6 +6,9 @@
     const isView = ArrayBuffer.isView;
     const arrayFrom = Array.from;
     const fromEntries = Object.fromEntries;
+    const getPrototype = Object.getPrototypeOf;
+    const objectPrototype = Object.prototype;
+    const arrayPrototype = Array.prototype;
     const Uint8ArrayConstructor = Uint8Array;
     const getterOf = (target, name) => Object.getOwnPropertyDescriptor(target, name).get;
     const bufferLength = getterOf(ArrayBuffer.prototype, 'byteLength');
@@ -25,18 +28,28 @@
     const isArrayBuffer = (value) => hasBrand(bufferLength, value);
     const isMap = (value) => hasBrand(mapSize, value);
     const isUint8Array = (value) => apply(typedArrayTag, value, []) === 'Uint8Array';
+    const isObject = (value) => value !== null && (typeof value === 'object' || typeof value === 'function');
+    // Plain objects and arrays, nearly every value of a payload, are neither
+    // maps nor buffers (as instanceof sees it), and skip the brand checks:
+    // those throw, which is slow, for every value that fails them.
+    const isPlain = (value) => {
+        const prototype = getPrototype(value);
+        return prototype === objectPrototype || prototype === arrayPrototype || prototype === null;
+    };
 
     function replacer(key, value) {
-        if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return value;
-        if (isMap(value)) return fromEntries(value);
-        if (isUint8Array(value)) return arrayFrom(value);
-        if (isArrayBuffer(value)) return arrayFrom(new Uint8ArrayConstructor(value));
+        if (!isObject(value)) return value;
+        if (!isPlain(value)) {
+            if (isMap(value)) return fromEntries(value);
+            if (isUint8Array(value)) return arrayFrom(value);
+            if (isArrayBuffer(value)) return arrayFrom(new Uint8ArrayConstructor(value));
+        }
         const toIpc = value.__SHELL_TO_IPC_KEY__;
         return typeof toIpc === 'function' ? apply(toIpc, value, []) : value;
     }
 
     return function encodePayload(value) {
-        if (isArrayBuffer(value) || isView(value)) {
+        if (isView(value) || (isObject(value) && !isPlain(value) && isArrayBuffer(value))) {
             return { __proto__: null, contentType: 'application/octet-stream', data: value };
         }
         // fetch would send a plain array as its text ("1,2,3"): send its

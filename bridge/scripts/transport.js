@@ -15,11 +15,11 @@
     const apply = Reflect.apply;
     const toText = String;
     const objectKeys = Object.keys;
-    const parseJson = JSON.parse;
     const nativeFetch = fetch;
     const promiseThen = Promise.prototype.then;
     const responseHeaders = Object.getOwnPropertyDescriptor(Response.prototype, 'headers').get;
     const responseText = Response.prototype.text;
+    const responseJson = Response.prototype.json;
     const responseArrayBuffer = Response.prototype.arrayBuffer;
     const headersGet = Headers.prototype.get;
     const stringIndexOf = String.prototype.indexOf;
@@ -67,8 +67,8 @@
         };
     }
 
-    function contentTypeOf(response) {
-        const value = apply(headersGet, apply(responseHeaders, response, []), ['Content-Type']);
+    function contentTypeOf(headers) {
+        const value = apply(headersGet, headers, ['Content-Type']);
         if (value === null) return '';
         const comma = apply(stringIndexOf, value, [',']);
         return comma < 0 ? value : apply(stringSlice, value, [0, comma]);
@@ -76,15 +76,15 @@
 
     const bodyReaders = {
         __proto__: null,
-        'application/json': (response) => then(apply(responseText, response, []), (text) => parseJson(text)),
+        'application/json': (response) => apply(responseJson, response, []),
         'text/plain': (response) => apply(responseText, response, []),
     };
     const readBuffer = (response) => apply(responseArrayBuffer, response, []);
 
     function readAnswer(invocation, response) {
-        const verdict = apply(headersGet, apply(responseHeaders, response, []), ['Shell-Response']);
-        const id = verdict === 'ok' ? invocation.callback : invocation.error;
-        const read = bodyReaders[contentTypeOf(response)] ?? readBuffer;
+        const headers = apply(responseHeaders, response, []);
+        const id = apply(headersGet, headers, ['Shell-Response']) === 'ok' ? invocation.callback : invocation.error;
+        const read = bodyReaders[contentTypeOf(headers)] ?? readBuffer;
         return then(read(response), (value) => ({ __proto__: null, id, value }));
     }
 

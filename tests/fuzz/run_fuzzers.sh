@@ -13,6 +13,7 @@ for argument in "$@"; do
     if [[ $argument =~ ^[0-9]+$ ]]; then seconds=$argument; else build=$argument; fi
 done
 work=$(mktemp -d)
+corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 
 seed() {
     local target=$1 name=$2
@@ -30,13 +31,15 @@ seed run_callback_script proto '{"__proto__":{"a":"\\u2028\x27\\\\"}}'
 seed run_callback_script bytes '\x00\xff['
 
 failed=0
-for target in scheme_request invocation_message percent_decoding run_callback_script; do
+for target in scheme_request invocation_message percent_decoding run_callback_script url; do
     binary="$build/tests/fuzz/fuzz_$target"
     if [[ ! -x $binary ]]; then
         echo "missing $binary: build the fuzz targets first" >&2
         exit 2
     fi
     mkdir -p "$work/$target" "$work/artifacts"
+    # The kept corpus (inputs that found new paths, and the regression cases).
+    if [[ -d $corpus/$target ]]; then cp "$corpus/$target"/* "$work/$target"/; fi
     echo "== fuzz_$target for ${seconds}s"
     if ! "$binary" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix="$work/artifacts/$target-" "$work/$target" 2>"$work/$target.log"; then

@@ -1,10 +1,13 @@
 #include "app/url.hpp"
+#include "app/utf8.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@ struct UrlCase {
     std::string_view input;
     std::optional<std::string_view> own_origin = {};
     std::optional<std::string_view> own_pathname = {};
+    // Refused here although Node parses it.
+    bool own_refusal = false;
 };
 
 const std::vector<UrlCase> kUrlCases = {
@@ -55,6 +60,19 @@ const std::vector<UrlCase> kUrlCases = {
     {"https://x:99999/"},
     {"/app/"},
     {""},
+    // Found by fuzzing: a host-less path that starts with "//" must not read
+    // back as a host, and a NUL must not cut the URL short.
+    {"zz:/..//x"},
+    {std::string_view("https://portaal.norvak.nl\0.evil/", 32)},
+    {std::string_view("shell://localhost\0.evil/", 24)},
+    // Escapes in hosts: refused in a special scheme's host once decoded, as
+    // the URL Standard does; a custom scheme's host is read as written by
+    // the engine, so one with an escape is not taken for another host.
+    {"ws://%23"},
+    {"http://a%3Ab/"},
+    {"https://portaal.norvak.nl%2F.evil/"},
+    {"http://%5B::1%5D/"},
+    {"shell://local%68ost/", std::nullopt, std::nullopt, true},
     // The RFC 3986 parser decodes escapes of unreserved characters; the URL
     // Standard keeps them as written.
     {"https://x/%7e", std::nullopt, "/~"},
@@ -66,11 +84,11 @@ struct NodeAnswer {
 };
 
 // Runs Node's URL class over the inputs; absent when Node cannot be run.
-std::optional<std::vector<NodeAnswer>> ask_node(const std::vector<UrlCase>& cases)
+std::optional<std::vector<NodeAnswer>> ask_node(const std::vector<std::string_view>& texts)
 {
     nlohmann::json inputs = nlohmann::json::array();
-    for (const UrlCase& c : cases)
-        inputs.push_back(c.input);
+    for (std::string_view text : texts)
+        inputs.push_back(text);
     std::string argument = inputs.dump();
     std::vector<const char*> argv = {NORVAK_NODE, NORVAK_URL_ORACLE, argument.c_str(), nullptr};
     char* out = nullptr;
@@ -100,7 +118,10 @@ std::optional<std::vector<NodeAnswer>> ask_node(const std::vector<UrlCase>& case
 TEST(Url, ParsesTheShapesOfThisSystemAsNodeDoes)
 {
     if (!std::filesystem::exists(NORVAK_NODE)) GTEST_SKIP() << "node is not installed";
-    auto answers = ask_node(kUrlCases);
+    std::vector<std::string_view> inputs;
+    for (const UrlCase& c : kUrlCases)
+        inputs.push_back(c.input);
+    auto answers = ask_node(inputs);
     ASSERT_TRUE(answers) << "node " << NORVAK_URL_ORACLE << " failed";
     ASSERT_EQ(answers->size(), kUrlCases.size());
 
@@ -109,6 +130,11 @@ TEST(Url, ParsesTheShapesOfThisSystemAsNodeDoes)
         const NodeAnswer& node = (*answers)[i];
         SCOPED_TRACE(std::string(c.input));
         auto url = Url::parse(c.input);
+        if (c.own_refusal) {
+            EXPECT_FALSE(node.error);
+            EXPECT_FALSE(url.has_value());
+            continue;
+        }
         if (node.error) {
             EXPECT_FALSE(url.has_value());
             continue;
@@ -133,6 +159,50 @@ TEST(Url, ParsesTheShapesOfThisSystemAsNodeDoes)
             EXPECT_EQ(url->origin(), node.origin);
         }
     }
+}
+
+// Every input the URL fuzzer kept, read by both parsers. Where they differ,
+// the difference may only ever make this system trust less: an origin it
+// takes for the portal or for the local origin must be that origin to the
+// URL Standard too.
+TEST(Url, TrustsNoOriginNodeReadsOtherwiseOnTheFuzzCorpus)
+{
+    if (!std::filesystem::exists(NORVAK_NODE)) GTEST_SKIP() << "node is not installed";
+    std::vector<std::string> corpus;
+    for (const auto& entry : std::filesystem::directory_iterator(NORVAK_URL_CORPUS)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(file), {}};
+        // Node receives the inputs as JSON text, which carries only UTF-8.
+        if (is_valid_utf8(text)) corpus.push_back(std::move(text));
+    }
+    ASSERT_GT(corpus.size(), 50u);
+    auto answers = ask_node({corpus.begin(), corpus.end()});
+    ASSERT_TRUE(answers) << "node " << NORVAK_URL_ORACLE << " failed";
+    ASSERT_EQ(answers->size(), corpus.size());
+
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = g_ascii_tolower(c);
+        return text;
+    };
+    const std::string trusted[] = {"https://portaal.norvak.nl", "shell://localhost"};
+    int both = 0, differ = 0;
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        auto url = Url::parse(corpus[i]);
+        if (!url || url->origin() == "null") continue;
+        const NodeAnswer& node = (*answers)[i];
+        SCOPED_TRACE(corpus[i]);
+        // Node calls the origin of a custom scheme opaque; the engine, and
+        // this system, use its scheme and host.
+        std::string theirs = node.error              ? "(refused)"
+                             : node.origin != "null" ? node.origin
+                                                     : node.protocol + "//" + node.host;
+        ++both;
+        if (url->origin() != theirs) ++differ;
+        for (const std::string& origin : trusted)
+            if (lower(url->origin()) == origin) EXPECT_EQ(lower(theirs), origin);
+    }
+    std::cout << both << " corpus inputs with an origin, " << differ << " of them read otherwise by Node\n";
 }
 
 } // namespace

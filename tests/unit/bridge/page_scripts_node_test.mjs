@@ -56,6 +56,9 @@ function fakeFetchClasses() {
         async arrayBuffer() {
             return typeof this.#body === 'string' ? new TextEncoder().encode(this.#body).buffer : this.#body;
         }
+        async json() {
+            return JSON.parse(await this.text());
+        }
     }
     return { Headers, Response };
 }
@@ -504,7 +507,7 @@ const hostilePage = `
         [Object, ['keys', 'defineProperty', 'assign', 'fromEntries', 'entries']],
         [Reflect, ['apply', 'ownKeys']],
         [Headers.prototype, ['get']],
-        [Response.prototype, ['text', 'arrayBuffer']],
+        [Response.prototype, ['text', 'arrayBuffer', 'json']],
         [Promise.prototype, ['then']],
         [String.prototype, ['indexOf', 'slice', 'toLowerCase', 'split']],
         [Map.prototype, ['get', 'set', 'delete']],
