@@ -81,11 +81,13 @@
     };
     const readBuffer = (response) => apply(responseArrayBuffer, response, []);
 
-    function readAnswer(invocation, response) {
+    // A failure to fetch or to read the answer falls back; a callback that
+    // throws is the page's own error.
+    function answer(invocation, response) {
         const headers = apply(responseHeaders, response, []);
         const id = apply(headersGet, headers, ['Shell-Response']) === 'ok' ? invocation.callback : invocation.error;
         const read = bodyReaders[contentTypeOf(headers)] ?? readBuffer;
-        return then(read(response), (value) => ({ __proto__: null, id, value }));
+        then(read(response), (value) => internals.runCallback(id, value), (reason) => fallBack(invocation, reason));
     }
 
     function sendOverChannel(invocation) {
@@ -125,8 +127,7 @@
             fallBack(invocation, reason);
             return;
         }
-        const answer = then(request, (response) => readAnswer(invocation, response));
-        then(answer, (result) => internals.runCallback(result.id, result.value), (reason) => fallBack(invocation, reason));
+        then(request, (response) => answer(invocation, response), (reason) => fallBack(invocation, reason));
     }
 
     function postMessage(message) {
