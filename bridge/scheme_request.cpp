@@ -6,7 +6,6 @@
 #include "app/percent_decoding.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace norvak::bridge {
 namespace {
@@ -21,7 +20,8 @@ std::unexpected<Error> refuse(std::string text)
 
 bool is_token_char(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) ||
+    const char lower = shell::ascii_lower(c);
+    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z') ||
            std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
@@ -75,7 +75,7 @@ std::optional<std::string> media_type_essence(std::string_view text)
         if (!take_quoted(text) && take_token(text).empty()) return std::nullopt;
     }
     std::string essence = std::string(type) + "/" + std::string(subtype);
-    std::ranges::transform(essence, essence.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::ranges::transform(essence, essence.begin(), shell::ascii_lower);
     return essence;
 }
 

@@ -6,8 +6,7 @@ namespace norvak::shell {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return std::ranges::equal(a, b, [&](unsigned char x, unsigned char y) { return lower(x) == lower(y); });
+    return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 std::optional<std::string_view> HttpHeaders::find(std::string_view name) const

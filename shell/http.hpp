@@ -51,6 +51,12 @@ struct HttpResponse {
 // A plain-text answer, as every error answer of the shell's schemes is.
 [[nodiscard]] HttpResponse text_response(std::uint16_t status, std::string_view body, HttpHeaders headers = {});
 
+// Header names and media types ignore the case of ASCII letters only,
+// whatever the process locale (GTK sets the user's).
+[[nodiscard]] constexpr char ascii_lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 [[nodiscard]] bool equals_ignoring_case(std::string_view a, std::string_view b);
 
 } // namespace norvak::shell
