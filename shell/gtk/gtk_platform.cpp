@@ -1,6 +1,7 @@
 #include "gtk_platform.hpp"
 
 #include "appearance.hpp"
+#include "base_folders.hpp"
 #include "gtk_web_view.hpp"
 #include "gtk_window.hpp"
 #include "main_thread.hpp"
@@ -38,7 +39,8 @@ public:
         g_set_prgname(identity.application_id.c_str());
         g_set_application_name(identity.application_name.c_str());
         const std::string base = identity.application_id;
-        engine_.data_directory = std::string(g_get_user_data_dir()) + "/" + base;
+        if (!base_folders_.data_home_replaced())
+            engine_.data_directory = std::string(g_get_user_data_dir()) + "/" + base;
         engine_.cache_directory = std::string(g_get_user_cache_dir()) + "/" + base;
         workers_ = g_thread_pool_new(
             [](gpointer task, gpointer) {
@@ -186,6 +188,8 @@ private:
         if (self->callbacks_.reopen_requested) self->callbacks_.reopen_requested(visible);
     }
 
+    // First, so that the engine and GTK read the base folders only once they are usable.
+    BaseFolders base_folders_;
     PlatformIdentity identity_;
     std::thread::id main_thread_;
     WebEngineSetup engine_;

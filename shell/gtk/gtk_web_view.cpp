@@ -5,6 +5,7 @@
 #include "side_buttons.hpp"
 
 #include <glib/gstdio.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,14 +64,26 @@ bool keeps_page(const GError* error)
 
 // The engine's sandbox cannot start a web process when the data folder is
 // missing, and the UI process then stops with a fatal error; a folder that
-// cannot be made or written is left out for the run instead.
+// cannot be made or written is left out for the run instead. A full
+// filesystem keeps the folder: what it holds, a login among it, is still
+// read, and only what the run adds may be lost.
 bool data_folder_usable(const std::string& folder)
 {
-    if (g_mkdir_with_parents(folder.c_str(), 0700) == 0 && g_access(folder.c_str(), W_OK) == 0) return true;
-    const int reason = errno;
-    std::fprintf(stderr, "norvak: the website data folder %s cannot be written (%s); this run keeps no website data\n",
-                 folder.c_str(), g_strerror(reason));
-    return false;
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || g_access(folder.c_str(), W_OK) != 0) {
+        const int reason = errno;
+        std::fprintf(stderr,
+                     "norvak: the website data folder %s cannot be written (%s); this run keeps no website data\n",
+                     folder.c_str(), g_strerror(reason));
+        return false;
+    }
+    // A filesystem without inode counts reports none free.
+    struct statvfs room {};
+    if (statvfs(folder.c_str(), &room) == 0 && (room.f_bavail == 0 || (room.f_files > 0 && room.f_favail == 0)))
+        std::fprintf(stderr,
+                     "norvak: the website data folder %s is on a full filesystem; what this run adds to it may be "
+                     "lost\n",
+                     folder.c_str());
+    return true;
 }
 
 } // namespace
@@ -90,15 +103,15 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(const WebEngi
 
 Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
 {
-    const bool ephemeral = options_.incognito || !data_folder_usable(setup.data_directory);
+    const bool ephemeral = options_.incognito || !setup.data_directory || !data_folder_usable(*setup.data_directory);
     WebKitWebsiteDataManager* data =
         ephemeral ? webkit_website_data_manager_new_ephemeral()
-                  : webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
+                  : webkit_website_data_manager_new("base-data-directory", setup.data_directory->c_str(),
                                                     "base-cache-directory", setup.cache_directory.c_str(), nullptr);
     if (!ephemeral) {
         // Without this the engine keeps cookies in memory only, and a login
         // would not survive a restart.
-        std::string cookies = setup.data_directory + "/cookies.sqlite";
+        std::string cookies = *setup.data_directory + "/cookies.sqlite";
         webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
                                                      cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }

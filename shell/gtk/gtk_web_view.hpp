@@ -7,14 +7,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace norvak::shell::gtk {
 
 struct WebEngineSetup {
-    // Folders of the persistent website data store.
-    std::string data_directory;
+    // Folders of the persistent website data store; without a data folder
+    // the store is kept in memory.
+    std::optional<std::string> data_directory;
     std::string cache_directory;
 };
 

@@ -27,6 +27,8 @@ ORIGIN = f"http://127.0.0.1:{PORT}"
 ROOT = Path(__file__).resolve().parents[2]
 PORTAL = Path(__file__).parent / "portal"
 TITLE = "Norvak - werknemersapp"
+# The application id; the engine names the program's data folders after it.
+APP_ID = "bv.norvak.werknemersapp"
 
 
 class Portal:

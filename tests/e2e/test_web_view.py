@@ -12,7 +12,7 @@ from pathlib import Path
 
 import harness
 
-APP_ID = "bv.norvak.werknemersapp"
+APP_ID = harness.APP_ID
 CONTENT_HEIGHT = 900
 OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
 

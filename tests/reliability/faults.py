@@ -1,7 +1,8 @@
 """Faults: engine processes killed, the portal unreachable, a TLS failure,
-an unwritable data directory, the program killed after a login, SIGTERM
-under load. The program must stay up (or end as promised), keep answering
-its own pages, and lose no login from 100 ms after it on.
+base folders that are plain files, a read-only and a full data home, the
+program killed after a login, SIGTERM under load. The program must stay up
+(or end as promised), keep answering its own pages, and lose no login from
+100 ms after it on.
 
 The failing entropy source is covered by tests/e2e/test_window.py.
 """
@@ -9,6 +10,7 @@ The failing entropy source is covered by tests/e2e/test_window.py.
 import os
 import shutil
 import signal
+import socket
 import ssl
 import subprocess
 import tempfile
@@ -26,12 +28,28 @@ PRINT_REFUSED = {"error": REFUSED.format("plugin:webview|print")}
 TLS_PORT = harness.PORT + 1
 KILL_DELAYS_MS = [0, 100, 500, 1500]
 KILL_TRIALS = 1 if common.SHORT else 5
+# Base folder variables naming a plain file, or a path through one (relative to the home folder).
+PLAIN_FILE_FOLDERS = [
+    ("XDG_DATA_HOME", "file"),
+    ("XDG_DATA_HOME", "file/data"),
+    ("XDG_CACHE_HOME", "file"),
+    ("XDG_CONFIG_HOME", "file"),
+    ("XDG_RUNTIME_DIR", "file"),
+]
+
+
+def our_lines(stderr):
+    return [line for line in stderr.splitlines() if line.startswith("norvak: ")]
 
 
 class Faults(common.ReliabilityTest):
     def serve(self, scenario):
         self.portal.page("/app/", common.page("faults.html", scenario))
         self.portal.routes["/app/ping"] = (200, [("Content-Type", "text/plain")], b"pong")
+
+    def serve_login(self):
+        self.serve({"login": True})
+        self.portal.routes["/app/login"] = (200, [("Set-Cookie", "session=kept; Max-Age=86400; Path=/; HttpOnly")], b"")
 
     def kill_web_process_during_a_burst(self):
         self.serve({"burst": 5000})
@@ -73,12 +91,30 @@ class Faults(common.ReliabilityTest):
         self.assert_alive(app)
 
     def test_an_unreachable_portal_shows_the_error_page_and_the_shell_still_answers(self):
-        self.serve({"away": "http://127.0.0.1:9/app/"})
+        # A port nothing listens on: connection refused. (Port 9 is one the
+        # engine refuses to use at all; it shows no error page for it.)
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            closed = probe.getsockname()[1]
+        # Back from the error page goes to the page before the one that left
+        # for it, so the page steps to a second address first.
+        self.serve({"route": ["/app/next", f"http://127.0.0.1:{closed}/app/"]})
+        self.portal.routes["/app/next"] = self.portal.routes["/app/"]
         app = self.start()
-        self.portal.wait_report("shown")
+        self.assertEqual(self.portal.wait_report("shown"), {"visit": 1})
+        self.assertEqual(self.portal.wait_report("shown"), {"visit": 2})
+        # The second page gave way to the unreachable address: the error page.
+        self.assertEqual(sorted(self.portal.wait_report("left") for _ in range(2)), [1, 2])
         time.sleep(3)
         self.assert_alive(app)
         self.assertEqual(len(app.windows()), 1)
+        # The error page runs none of our scripts; the back side button
+        # leaves it for the first page, which asks the shell again.
+        app.activate()
+        harness.run("xdotool", "mousemove", "--window", app.window, "300", "400")
+        time.sleep(0.3)
+        harness.run("xdotool", "click", "8")
+        self.assertEqual(self.portal.wait_report("again"), {"refusal": PRINT_REFUSED, "local": 200})
         app.close_button()
         self.assertEqual(app.wait_exit(), 0)
 
@@ -117,7 +153,7 @@ class Faults(common.ReliabilityTest):
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
 
-        self.serve({"away": f"https://127.0.0.1:{TLS_PORT}/app/"})
+        self.serve({"route": [f"https://127.0.0.1:{TLS_PORT}/app/"]})
         app = self.start()
         self.portal.wait_report("shown")
         with self.assertRaises(AssertionError):
@@ -127,45 +163,74 @@ class Faults(common.ReliabilityTest):
         figure("faults.tls.connections_tried", len(handshakes))
         self.assert_alive(app)
 
-    def unwritable_data_homes(self, root):
-        """Data folders on a read-only and on a full filesystem (tmpfs mounts; skipped where mounting is refused)."""
-        homes = {}
-        read_only = root / "read-only"
-        read_only.mkdir()
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", str(read_only)], capture_output=True).returncode == 0:
-            self.addCleanup(subprocess.run, ["umount", "-l", str(read_only)], capture_output=True)
-            homes["read-only"] = read_only / "data"
-        full = root / "full"
-        full.mkdir()
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", str(full)], capture_output=True)
-        if mounted.returncode == 0:
-            self.addCleanup(subprocess.run, ["umount", "-l", str(full)], capture_output=True)
-            subprocess.run(["dd", "if=/dev/zero", f"of={full}/filler", "bs=4k"], capture_output=True)
-            homes["full"] = full / "data"
-        return homes
-
-    def test_an_unwritable_data_directory_still_runs_the_program(self):
-        root = Path(tempfile.mkdtemp(prefix="norvak-data-"))
-        self.addCleanup(shutil.rmtree, root, True)
-        homes = self.unwritable_data_homes(root)
-        if not homes:
+    def mount_tmpfs(self, folder, options):
+        folder.mkdir(parents=True)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(folder)], capture_output=True).returncode:
             self.skipTest("no tmpfs can be mounted here")
-        for name, data_home in homes.items():
-            with self.subTest(data=name):
-                self.forget_reports()
+        self.addCleanup(subprocess.run, ["umount", "-l", str(folder)], capture_output=True)
+
+    def run_once(self, home, env=None):
+        """Starts the program, waits for the portal page and closes it; the visit it reported and our stderr lines."""
+        self.forget_reports()
+        app = self.start(home=home, env=env)
+        shown = self.portal.wait_report("shown")
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
+        return shown, our_lines(app.stderr())
+
+    # Found by this suite: each of these stopped the program, because the
+    # sandbox binds paths below every base folder and bubblewrap refuses a
+    # path through a plain file.
+    def test_a_base_folder_that_is_a_plain_file_still_runs_the_program(self):
+        for variable, named in PLAIN_FILE_FOLDERS:
+            with self.subTest(variable=variable, named=named):
+                home = Path(tempfile.mkdtemp(prefix="norvak-base-"))
+                self.addCleanup(shutil.rmtree, home, True)
+                (home / "file").write_text("not a folder")
+                temporary = home / "tmp"
+                temporary.mkdir()
                 self.serve({})
-                app = self.start(env={"XDG_DATA_HOME": str(data_home)})
-                self.assertEqual(self.portal.wait_report("shown"), {"visit": 1})
-                app.close_button()
-                self.assertEqual(app.wait_exit(), 0)
-                said = [line for line in app.stderr().splitlines() if "website data folder" in line]
-                figure(f"faults.data_{name.replace(' ', '_').replace('-', '_')}.stderr_lines_about_it", len(said))
-                if name != "full":  # a full disk shows only when the engine writes, and it does not say so
-                    self.assertEqual(len(said), 1, app.stderr())
+                shown, said = self.run_once(home, {variable: str(home / named), "TMPDIR": str(temporary)})
+                self.assertEqual(shown, {"visit": 1})
+                self.assertEqual(len(said), 1, said)
+                self.assertIn(variable, said[0])
+                self.assertEqual(list(temporary.iterdir()), [], "the stand-in folder outlived the run")
+                kept = (home / ".local/share" / harness.APP_ID / "cookies.sqlite").exists()
+                self.assertEqual(kept, variable != "XDG_DATA_HOME")
+                place = "under_a_file" if "/" in named else "a_file"
+                figure(f"faults.{variable.lower()}_{place}.stderr_lines_about_it", len(said))
+
+    def test_a_read_only_data_home_still_runs_the_program(self):
+        home = Path(tempfile.mkdtemp(prefix="norvak-data-"))
+        self.addCleanup(shutil.rmtree, home, True)
+        self.mount_tmpfs(home / ".local/share", "ro,size=64k")
+        self.serve({})
+        shown, said = self.run_once(home)
+        self.assertEqual(shown, {"visit": 1})
+        self.assertEqual(len(said), 1, said)
+        self.assertIn("cannot be written", said[0])
+        figure("faults.data_read_only.stderr_lines_about_it", len(said))
+
+    def test_a_full_data_home_says_so_and_keeps_the_login_it_holds(self):
+        home = Path(tempfile.mkdtemp(prefix="norvak-data-"))
+        self.addCleanup(shutil.rmtree, home, True)
+        self.mount_tmpfs(home / ".local/share", "size=1m")
+        self.serve_login()
+        app = self.start(home=home)
+        self.portal.wait_report("logged-in")
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(our_lines(app.stderr()), [])
+        subprocess.run(["dd", "if=/dev/zero", f"of={home}/.local/share/filler", "bs=4k"], capture_output=True)
+        self.assertEqual(os.statvfs(home / ".local/share").f_bavail, 0)
+        self.assertIn("session=kept", self.cookie_after_restart(home))
+        said = our_lines((home / "stderr.txt").read_text(errors="replace"))
+        self.assertEqual(len(said), 1, said)
+        self.assertIn("full filesystem", said[0])
+        figure("faults.data_full.stderr_lines_about_it", len(said))
 
     def test_a_login_survives_a_kill_from_100_ms_after_it(self):
-        self.serve({"login": True})
-        self.portal.routes["/app/login"] = (200, [("Set-Cookie", "session=kept; Max-Age=86400; Path=/; HttpOnly")], b"")
+        self.serve_login()
         survived = {}
         for delay in KILL_DELAYS_MS:
             for _ in range(KILL_TRIALS):

@@ -33,7 +33,7 @@ for script in $scripts; do
   log="$build/reliability-$script.log"
   "$here/../e2e/with_display.sh" python3 "$here/$script.py" $short >"$log" 2>&1
   result=$?
-  grep '^figure: ' "$log"
+  grep -o 'figure: .*' "$log"
   grep -E '^(Ran |OK|FAILED)' "$log"
   [ $result -eq 0 ] || { echo "$script failed; its log: $log"; status=1; }
 done
