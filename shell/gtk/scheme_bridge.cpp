@@ -4,6 +4,11 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+
 namespace norvak::shell::gtk {
 namespace {
 
@@ -21,25 +26,68 @@ HttpHeaders request_headers(WebKitURISchemeRequest* request)
     return headers;
 }
 
-Bytes request_body(WebKitURISchemeRequest* request)
+// A body is read a slice at a time, the first in the engine's callback and
+// each further one as queued main-thread work: the engine hands the whole body in memory, so a slice
+// costs well under a millisecond, and even the largest body leaves the loop
+// turning. Reading stays on the main thread: the engine's stream is not
+// documented as safe to read elsewhere, and its asynchronous reads would fall
+// back to a thread of GIO's.
+constexpr std::size_t kBodySliceBytes = std::size_t{1} << 20;
+// Most bodies are small and end within this much, read through the stack so
+// that such a body takes only its own size.
+constexpr std::size_t kSmallBodyBytes = 64 * 1024;
+// A body above the limit is cut one byte past it: the handler sees it is too
+// large, and a hostile page cannot make the main thread copy unbounded data.
+constexpr std::size_t kBodyReadLimit = kMaxRequestBodyBytes + 1;
+
+enum class BodyRead { Done, More };
+
+// A short read is the end of the body; so is a read that fails.
+BodyRead read_up_to(GInputStream* stream, std::uint8_t* into, std::size_t wanted, gsize& read)
 {
-    Bytes body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (!stream) return body;
-    // The engine hands the whole body in memory, so reading blocks for no I/O.
-    // A body above the limit is cut one byte past it: the handler sees it is
-    // too large, and a hostile page cannot make the main thread copy
-    // unbounded data.
-    constexpr std::size_t kReadLimit = kMaxRequestBodyBytes + 1;
-    guint8 chunk[64 * 1024];
-    while (body.size() < kReadLimit) {
-        gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-        if (read <= 0) break;
-        body.insert(body.end(), chunk, chunk + read);
+    return g_input_stream_read_all(stream, into, wanted, &read, nullptr, nullptr) && read == wanted ? BodyRead::More
+                                                                                                    : BodyRead::Done;
+}
+
+BodyRead read_small_body(GInputStream* stream, Bytes& body)
+{
+    std::array<std::uint8_t, kSmallBodyBytes> chunk;
+    gsize read = 0;
+    const BodyRead state = read_up_to(stream, chunk.data(), chunk.size(), read);
+    body.assign(chunk.data(), chunk.data() + read);
+    return state;
+}
+
+// Appends the stream's next slice to the body, straight into its storage.
+BodyRead read_body_slice(GInputStream* stream, Bytes& body)
+{
+    const std::size_t start = body.size();
+    const std::size_t wanted = std::min(kBodySliceBytes, kBodyReadLimit - start);
+    body.resize(start + wanted);
+    gsize read = 0;
+    const BodyRead state = read_up_to(stream, body.data() + start, wanted, read);
+    body.resize(start + read);
+    return body.size() < kBodyReadLimit ? state : BodyRead::Done;
+}
+
+using StreamRef = std::unique_ptr<GInputStream, void (*)(gpointer)>;
+
+// A request whose body is still being read. It holds a copy of the handler,
+// so the web view that registered the scheme may go first.
+struct PendingBody {
+    StreamRef stream;
+    HttpRequest request;
+    SchemeResponder responder;
+    SchemeHandler handler;
+};
+
+void read_pending_body(std::shared_ptr<PendingBody> pending)
+{
+    if (read_body_slice(pending->stream.get(), pending->request.body) == BodyRead::More) {
+        post_to_main_context([pending] { read_pending_body(pending); });
+        return;
     }
-    if (body.size() > kReadLimit) body.resize(kReadLimit);
-    g_object_unref(stream);
-    return body;
+    pending->handler(std::move(pending->request), std::move(pending->responder));
 }
 
 void finish(WebKitURISchemeRequest* request, std::optional<HttpResponse> response)
@@ -70,14 +118,10 @@ void finish(WebKitURISchemeRequest* request, std::optional<HttpResponse> respons
     g_bytes_unref(bytes);
 }
 
-} // namespace
-
-void dispatch_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& handler)
+SchemeResponder responder_for(WebKitURISchemeRequest* request)
 {
-    HttpRequest http{webkit_uri_scheme_request_get_http_method(request) ?: "GET",
-                     webkit_uri_scheme_request_get_uri(request), request_headers(request), request_body(request)};
     g_object_ref(request);
-    SchemeResponder responder([request](std::optional<HttpResponse> response) {
+    return SchemeResponder([request](std::optional<HttpResponse> response) {
         // Finishing a request the engine has already given up is harmless;
         // our reference keeps the object valid until then. An answer made on
         // the main thread, inside the engine's callback or later, is finished
@@ -92,7 +136,35 @@ void dispatch_scheme_request(WebKitURISchemeRequest* request, const SchemeHandle
             g_object_unref(request);
         });
     });
-    handler(std::move(http), std::move(responder));
+}
+
+} // namespace
+
+void dispatch_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& handler)
+{
+    HttpRequest http{webkit_uri_scheme_request_get_http_method(request) ?: "GET",
+                     webkit_uri_scheme_request_get_uri(request),
+                     request_headers(request),
+                     {}};
+    SchemeResponder responder = responder_for(request);
+    StreamRef stream(webkit_uri_scheme_request_get_http_body(request), g_object_unref);
+    BodyRead state = stream ? read_small_body(stream.get(), http.body) : BodyRead::Done;
+    if (state == BodyRead::More) {
+        // Room for the largest body, so that growing never copies what was
+        // read; pages not yet written to take no memory.
+        http.body.reserve(kBodyReadLimit);
+        state = read_body_slice(stream.get(), http.body);
+    }
+    // A body that ends within its first slice is handed on at once, so such
+    // requests reach the handler in the order they came; larger ones may be
+    // overtaken.
+    if (state == BodyRead::Done) {
+        handler(std::move(http), std::move(responder));
+        return;
+    }
+    auto pending =
+        std::make_shared<PendingBody>(PendingBody{std::move(stream), std::move(http), std::move(responder), handler});
+    post_to_main_context([pending] { read_pending_body(pending); });
 }
 
 } // namespace norvak::shell::gtk

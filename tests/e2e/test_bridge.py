@@ -11,6 +11,8 @@ import harness
 POLICY = ("Content-Security-Policy", "default-src 'self' 'unsafe-inline'; connect-src 'self'")
 WRONG_KEY = "WRONGwrongWRONGwrong"
 WRONG_KEY_LINE = "norvak: dropped a page invocation that carried a wrong invocation key"
+KIB, MIB = 1024, 1024 * 1024
+BODY_LIMIT = 64 * MIB
 
 
 def refused(name):
@@ -31,9 +33,9 @@ INVOCATIONS = [
 
 
 class Bridge(harness.PortalTest):
-    def serve(self, name, headers=()):
+    def serve(self, name, headers=(), **scenario):
         html = (harness.PORTAL / "bridge.html").read_text()
-        scenario = {"name": name, "invocations": [
+        scenario |= {"name": name, "invocations": [
             {"cmd": cmd, **({"payload": payload} if payload is not None else {}), **({"options": options} if options else {})}
             for cmd, payload, options, _ in INVOCATIONS]}
         self.portal.page("/app/", html.replace("@@SCENARIO@@", json.dumps(scenario)), headers)
@@ -117,6 +119,37 @@ class Bridge(harness.PortalTest):
                 self.assertEqual({text for where, text in got["seen"] if where == "toJSON"}, {'[["marker"]]'})
                 self.assertFalse([text for _, text in got["seen"] if re.search(r"Shell-Invoke-Key|__SHELL_INVOKE_KEY__", text)])
                 app.cleanup()
+
+    def test_a_body_of_any_size_reaches_the_handler_whole_up_to_the_limit(self):
+        # The body of a text is its length plus 18 bytes ({"text":"…\ud800b"});
+        # these end inside the first read, exactly at its end, exactly at the
+        # end of the first slice after it, and several slices later.
+        text_lengths = [100, 64 * KIB - 18, 64 * KIB + MIB - 18, 5 * MIB + 3]
+        byte_lengths = [BODY_LIMIT, BODY_LIMIT + 1]
+        self.serve("bodies", textLengths=text_lengths, byteLengths=byte_lengths)
+        app = self.start()
+        answers = self.portal.wait_report("bodies", timeout=90)
+        for length, answer in zip(text_lengths, answers[:len(text_lengths)], strict=True):
+            with self.subTest(text=length):
+                self.assertRegex(answer["error"], rf"^\[json\.exception\.parse_error\.101\] parse error at line 1, column {length + 16}: ")
+        self.assertEqual(answers[len(text_lengths):], [refused("plugin:load|bytes"),
+                                                       {"error": f"request body is larger than {BODY_LIMIT} bytes"}])
+        self.assertIsNone(app.process.poll())
+
+    def test_a_large_body_whose_fetch_is_aborted_costs_nothing(self):
+        # The engine takes the body in some tens of milliseconds and the shell
+        # reads it over the next ones; the delays span both and more.
+        delays = [0, 20, 40, 60, 90, 150, 400]
+        self.serve("abortedBodies", bytes=BODY_LIMIT, delays=delays)
+        app = self.start()
+        outcomes = self.portal.wait_report("aborted-bodies", timeout=60)
+        for delay, aborted, after in zip(delays, outcomes[::2], outcomes[1::2], strict=True):
+            with self.subTest(delay=delay):
+                # Aborted, or dropped for its made-up key: never answered.
+                self.assertIn(aborted, ("AbortError", "TypeError"))
+                self.assertEqual(after, refused("plugin:app|version"))
+        self.assertIsNone(app.process.poll())
+        self.assertNotIn("CRITICAL", app.stderr())
 
     def test_no_event_reaches_the_page_and_the_close_button_ends_the_program(self):
         self.serve("events")

@@ -96,14 +96,15 @@ class MemorySampler:
 
 def loop_lateness(app, since, until):
     """The worst main-loop lateness (ms) that the loop probe reported between two monotonic times."""
-    worst = 0.0
+    worst, covered_from = 0.0, 0.0
     for line in app.stderr().splitlines():
         if not line.startswith("norvak-loop-probe: "):
             continue
-        at_ms, late_ms = line.split()[1:3]
-        # Each line covers the second before it.
-        if since * 1000 <= float(at_ms) <= until * 1000 + 1000:
-            worst = max(worst, float(late_ms))
+        at_ms, late_ms = map(float, line.split()[1:3])
+        # Each line covers the time since the one before it.
+        if covered_from <= until * 1000 and at_ms >= since * 1000:
+            worst = max(worst, late_ms)
+        covered_from = at_ms
     return worst
 
 

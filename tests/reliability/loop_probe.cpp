@@ -1,7 +1,8 @@
 // The program as it ships, with one addition for the reliability suite: a
-// 10 ms main-loop timer that measures how late it fires. Once a second it
-// writes "norvak-loop-probe: <monotonic ms> <worst lateness ms>" to standard
-// error, so a test can see every stall of the UI main loop from outside.
+// 10 ms main-loop timer that measures how late it fires. Ten times a second
+// it writes "norvak-loop-probe: <monotonic ms> <worst lateness ms>" to
+// standard error, so a test can see every stall of the UI main loop from
+// outside, and when it happened to a tenth of a second.
 // Test code only; never installed.
 
 #include "app/application.hpp"
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr gint64 kTickMicroseconds = 10'000;
-constexpr gint64 kReportMicroseconds = 1'000'000;
+constexpr gint64 kReportMicroseconds = 100'000;
 
 struct LoopProbe {
     gint64 last_tick = g_get_monotonic_time();
