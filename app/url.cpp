@@ -56,7 +56,8 @@ std::string_view written_authority(std::string_view text)
 // "shell://localhost" to the web engine, so it must not be to us either.
 bool host_as_the_engine_reads_it(std::string_view host, std::string_view authority, bool special)
 {
-    if (!special) return !authority.substr(authority.rfind('@') + 1).contains('%');
+    // The parser ends the user info at the first "@".
+    if (!special) return !authority.substr(authority.find('@') + 1).contains('%');
     if (authority.contains('['))
         return std::ranges::all_of(host, [](char c) { return g_ascii_isxdigit(c) || c == ':' || c == '.'; });
     return std::ranges::none_of(host, [](unsigned char c) {
