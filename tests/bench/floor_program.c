@@ -1,17 +1,38 @@
 /* The floor the program is measured against: one GTK window, one WebKitGTK
  * view with the same engine settings (sandbox, persistent store with SQLite
  * cookies, autoplay allowed, the same WebKitSettings), one load, and a custom scheme "floor" that
- * answers every request with a constant. Nothing else.
- * Usage: floor_program URL */
+ * answers every request with a constant. Nothing else. A second scheme,
+ * "floorread", first reads what every real handler must: the request's
+ * headers and body, through the engine's API. Usage: floor_program URL */
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 static const char kAnswer[] = "{}";
 
-static void answer_constant(WebKitURISchemeRequest* request, gpointer data)
+static void count_header(const char* name, const char* value, gpointer count)
 {
-    (void)data;
+    (void)name;
+    (void)value;
+    ++*(int*)count;
+}
+
+static void read_request(WebKitURISchemeRequest* request)
+{
+    int count = 0;
+    soup_message_headers_foreach(webkit_uri_scheme_request_get_http_headers(request), count_header, &count);
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (body) {
+        static guint8 buffer[64 * 1024];
+        gsize read = 0;
+        g_input_stream_read_all(body, buffer, sizeof buffer, &read, NULL, NULL);
+        g_object_unref(body);
+    }
+}
+
+static void answer_constant(WebKitURISchemeRequest* request, gpointer reads_request)
+{
+    if (reads_request) read_request(request);
     GInputStream* stream = g_memory_input_stream_new_from_data(kAnswer, sizeof kAnswer - 1, NULL);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof kAnswer - 1);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -35,10 +56,13 @@ static void activate(GtkApplication* app, gpointer url)
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     webkit_web_context_set_sandbox_enabled(context, TRUE);
-    webkit_web_context_register_uri_scheme(context, "floor", answer_constant, NULL, NULL);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "floor");
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
-                                                                "floor");
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    const char* schemes[] = {"floor", "floorread"};
+    for (int reads = 0; reads < 2; ++reads) {
+        webkit_web_context_register_uri_scheme(context, schemes[reads], answer_constant, GINT_TO_POINTER(reads), NULL);
+        webkit_security_manager_register_uri_scheme_as_secure(security, schemes[reads]);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, schemes[reads]);
+    }
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);
     WebKitSettings* settings = webkit_settings_new_with_settings(

@@ -10,6 +10,7 @@ through tests/bench/run_roundtrip_bench.sh, which provides the display.
 
 import os
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -18,6 +19,9 @@ from pathlib import Path
 import startup_bench
 
 COUNT = int(os.environ.get("NORVAK_BENCH_COUNT", "2000"))
+# The floor and the program take turns, and each figure is the median of its
+# rounds: a busy machine slows one run, not one side.
+ROUNDS = int(os.environ.get("NORVAK_BENCH_ROUNDS", "5"))
 
 PAGE = """<!doctype html><title>round trips</title><body><script>
 const count = %(count)d;
@@ -32,8 +36,10 @@ addEventListener('load', async () => {
     figures['floor scheme, sequential fetches'] = await sequential(() => fetch('floor://localhost/').then((r) => r.text()));
     // The same request an invocation makes: a POST with a JSON body and the bridge's headers.
     const headers = {'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2', 'Shell-Invoke-Key': '01234567890123456789'};
-    figures['floor scheme, sequential POSTs'] = await sequential(() =>
-      fetch('floor://localhost/plugin%%3Aapp%%7Cversion', {method: 'POST', headers, body: '{}'}).then((r) => r.json()));
+    const post = (scheme) => () =>
+      fetch(scheme + '://localhost/plugin%%3Aapp%%7Cversion', {method: 'POST', headers, body: '{}'}).then((r) => r.json());
+    figures['floor scheme, sequential POSTs'] = await sequential(post('floor'));
+    figures['floor reading the request, sequential POSTs'] = await sequential(post('floorread'));
   } else {
     figures['local origin, sequential fetches'] = await sequential(() => fetch('shell://localhost/').then((r) => r.text()));
     figures[%(transport)s + ', sequential invocations'] = await sequential(refusal);
@@ -42,6 +48,10 @@ addEventListener('load', async () => {
   report('figures', figures);
 });
 </script>"""
+
+# Both programs run on the same few cores, so that where the scheduler puts
+# their processes does not decide a round trip.
+PINNED = ["taskset", "-c", os.environ.get("NORVAK_BENCH_CORES", "1-4")]
 
 # The message channel: the page's policy blocks the scheme, so after one
 # failed attempt every invocation goes over the channel.
@@ -53,7 +63,7 @@ def run(command, portal, html, headers=()):
     home = tempfile.mkdtemp(prefix="norvak-bench-")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
                XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    process = subprocess.Popen(PINNED + command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
     try:
         return portal.wait_report("figures", timeout=300)
@@ -70,18 +80,26 @@ def main():
     build = startup_bench.BUILD
     program = [str(build / "norvak")]
     floor = [str(build / "tests" / "bench" / "floor_program"), f"http://127.0.0.1:{startup_bench.PORT}/app/"]
-    figures = {}
+    rounds = {}
     try:
-        figures.update(run(floor, portal, PAGE % {"count": COUNT, "floor": "true", "transport": "''"}))
-        figures.update(run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'scheme'"}))
-        figures.update(run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'message channel'"},
-                           [CHANNEL_POLICY]))
+        for _ in range(ROUNDS):
+            for figures in (
+                    run(floor, portal, PAGE % {"count": COUNT, "floor": "true", "transport": "''"}),
+                    run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'scheme'"}),
+                    run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'message channel'"},
+                        [CHANNEL_POLICY])):
+                for name, milliseconds in figures.items():
+                    rounds.setdefault(name, []).append(milliseconds)
     finally:
         portal.close()
+    figures = {name: statistics.median(values) for name, values in rounds.items()}
+    print(f"medians of {ROUNDS} rounds")
     for name, milliseconds in figures.items():
-        print(f"{name:45} {COUNT} in {milliseconds:8.1f} ms   {milliseconds * 1000 / COUNT:7.1f} µs each")
+        print(f"{name:45} {COUNT} in {milliseconds:8.1f} ms   {milliseconds * 1000 / COUNT:7.1f} µs each"
+              f"   (rounds: {', '.join(f'{value:.0f}' for value in rounds[name])} ms)")
     for name, floor_name in (("local origin, sequential fetches", "floor scheme, sequential fetches"),
-                             ("scheme, sequential invocations", "floor scheme, sequential POSTs")):
+                             ("scheme, sequential invocations", "floor scheme, sequential POSTs"),
+                             ("scheme, sequential invocations", "floor reading the request, sequential POSTs")):
         print(f"ratio to the floor's constant answer: {name:35} {figures[name] / figures[floor_name]:.3f}"
               f"   (against {floor_name}; goal: at most 1.10)")
 
