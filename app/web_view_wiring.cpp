@@ -80,12 +80,11 @@ Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& 
          }});
     attachments.on_message = [state, &shell](shell::PageMessage message) {
         if (!message.body || message.body->size() <= kInlineInvocationBytes) {
-            state->invocations.handle_message(std::move(message.body), std::move(message.frame_url));
+            state->invocations.handle_message(std::move(message));
             return;
         }
-        shell.platform().post_to_worker([state, message = std::move(message)]() mutable {
-            state->invocations.handle_message(std::move(message.body), std::move(message.frame_url));
-        });
+        shell.platform().post_to_worker(
+            [state, message = std::move(message)]() mutable { state->invocations.handle_message(std::move(message)); });
     };
     // Camera and microphone only for the portal and the local origin: the
     // portal may navigate anywhere, and a linked site gets no capture grant.

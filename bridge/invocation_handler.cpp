@@ -44,15 +44,18 @@ void InvocationHandler::handle_scheme_request(shell::HttpRequest http, shell::Sc
              });
 }
 
-void InvocationHandler::handle_message(std::optional<std::string> body, std::optional<std::string> frame_url) const
+void InvocationHandler::handle_message(shell::PageMessage message) const
 {
-    if (!body || !is_valid_utf8(*body) || (frame_url && !is_valid_utf8(*frame_url))) return;
+    const auto& [body, frame_url, too_large] = message;
+    if (!too_large && (!body || !is_valid_utf8(*body))) return;
+    if (frame_url && !is_valid_utf8(*frame_url)) return;
     Result<Url> origin_url = frame_url ? Url::parse(*frame_url) : fail("url", "no frame URL");
     if (!origin_url) {
         diagnose("norvak: ignored an invocation message from a frame without a usable URL\n");
         return;
     }
 
+    if (too_large) return page_->evaluate_script(console_error_script(message_too_large().message));
     auto request = parse_invocation_message(*body, std::move(*origin_url));
     if (!request) return page_->evaluate_script(console_error_script(request.error().message));
     if (!admits(*request)) return;

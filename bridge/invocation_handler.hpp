@@ -6,6 +6,7 @@
 
 #include "app/config.hpp"
 #include "app/invocation_key.hpp"
+#include "shell/platform.hpp"
 #include "shell/scheme_responder.hpp"
 
 #include <memory>
@@ -29,8 +30,8 @@ public:
     void handle_scheme_request(shell::HttpRequest request, shell::SchemeResponder responder) const;
 
     // The "ipc" message channel: answers by evaluating runCallback in the
-    // page. A body absent means the page posted something other than a string.
-    void handle_message(std::optional<std::string> body, std::optional<std::string> frame_url) const;
+    // page.
+    void handle_message(shell::PageMessage message) const;
 
 private:
     // The key check: false, after one diagnostic line, when the request must

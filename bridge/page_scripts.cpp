@@ -1,5 +1,6 @@
 #include "bridge/page_scripts.hpp"
 
+#include "bridge/page_json.hpp"
 #include "bridge/page_script_templates.hpp"
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,8 @@ using enum SlotKind;
 // Each template with the fills it takes; a mismatch between a template's
 // placeholders and its slots stops the build.
 constexpr ScriptTemplate<1> kMessageChannel{templates::kMessageChannel, {{{Value, "channel_event"}}}};
-constexpr ScriptTemplate<1> kMessageRelay{templates::kMessageRelay, {{{Value, "channel_event"}}}};
+constexpr ScriptTemplate<2> kMessageRelay{templates::kMessageRelay,
+                                          {{{Value, "channel_event"}, {Value, "max_message_bytes"}}}};
 constexpr ScriptTemplate<0> kBridgeBase{templates::kBridgeBase, {}};
 constexpr ScriptTemplate<4> kTransport{
     templates::kTransport,
@@ -109,7 +111,7 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
         std::ranges::any_of(windows, [](const WindowDefinition& window) { return window.zoom_hotkeys_enabled; });
     return RunScripts{
         .message_channel = fill_template(kMessageChannel, {channel_event}),
-        .message_relay = fill_template(kMessageRelay, {channel_event}),
+        .message_relay = fill_template(kMessageRelay, {channel_event, std::to_string(kMaxInvocationBytes)}),
         .transport = fill_template(kTransport, {json_string(key.text()), json_string(kOsName),
                                                 json_string(kChannelFetchCommand), std::string(kPayloadEncoder.text)}),
         .path = fill_template(kPath, {json_string(kPathSeparator), json_string(kPathDelimiter)}),

@@ -118,11 +118,13 @@ using WebViewNotice =
                  webview_notice::DragMoved, webview_notice::Dropped, webview_notice::DragLeft>;
 
 // A message a page posted to the invocation channel. The body is absent when
-// the page posted something other than a string; the frame URL is absent
-// when the engine reported none.
+// the page posted something other than a string, or a text too large to
+// take, which `too_large` tells; the frame URL is absent when the engine
+// reported none.
 struct PageMessage {
     std::optional<std::string> body;
     std::optional<std::string> frame_url;
+    bool too_large = false;
 };
 
 struct SchemeRegistration {

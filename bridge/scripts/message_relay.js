@@ -3,9 +3,14 @@
 (function () {
     'use strict';
     const eventType = @@value:channel_event@@;
+    // A text of more UTF-16 units than the shell takes bytes has more UTF-8
+    // bytes too: it is refused by its length, and never copied to the shell.
+    const maxUnits = @@value:max_message_bytes@@;
     const handler = window.webkit.messageHandlers.ipc;
     window.addEventListener(eventType, (event) => {
         const body = event.detail;
-        handler.postMessage({ frame: location.href, body: typeof body === 'string' ? body : null });
+        const text = typeof body === 'string';
+        const tooLarge = text && body.length > maxUnits;
+        handler.postMessage({ frame: location.href, body: text && !tooLarge ? body : null, tooLarge });
     });
 })();

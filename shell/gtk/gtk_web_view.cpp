@@ -278,8 +278,9 @@ void GtkNativeWebView::on_script_message(WebKitUserContentManager*, WebKitJavasc
     auto* self = static_cast<GtkNativeWebView*>(data);
     JSCValue* message = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_object(message) || !self->options_.on_message) return;
-    // The relay sends { frame, body }: the frame's own URL, and the text the
-    // page posted or null for anything that was not a string.
+    // The relay sends { frame, body, tooLarge }: the frame's own URL, and the
+    // text the page posted, or null for anything that was not a string and
+    // for a text too large to take.
     auto text_of = [message](const char* name) -> std::optional<std::string> {
         JSCValue* value = jsc_value_object_get_property(message, name);
         std::optional<std::string> text;
@@ -291,7 +292,10 @@ void GtkNativeWebView::on_script_message(WebKitUserContentManager*, WebKitJavasc
         g_object_unref(value);
         return text;
     };
-    self->options_.on_message(PageMessage{text_of("body"), text_of("frame")});
+    JSCValue* too_large = jsc_value_object_get_property(message, "tooLarge");
+    const bool refused = jsc_value_is_boolean(too_large) && jsc_value_to_boolean(too_large);
+    g_object_unref(too_large);
+    self->options_.on_message(PageMessage{text_of("body"), text_of("frame"), refused});
 }
 
 gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -47,7 +47,7 @@ void message_channel_refusal(benchmark::State& state)
                           R"("__SHELL_INVOKE_KEY__":")" +
                           std::string(environment.key.text()) + "\"}";
     for (auto _ : state)
-        environment.handler.handle_message(message, "https://portaal.norvak.nl/app/");
+        environment.handler.handle_message({message, "https://portaal.norvak.nl/app/"});
 }
 BENCHMARK(message_channel_refusal);
 

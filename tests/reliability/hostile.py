@@ -77,6 +77,11 @@ class Hostile(common.ReliabilityTest):
         # The page's own encoder refuses these; the promise is rejected at once.
         self.assertEqual(payloads["deep invoke"]["answer"], {"error": "RangeError: Maximum call stack size exceeded."})
         self.assertEqual(payloads["lone surrogate command"]["answer"], {"error": "URIError: String contained an illegal UTF-16 sequence."})
+        # Over the channel the shell answers on the page's console; the
+        # 64 MiB text is refused by its length before it leaves the page.
+        self.assertEqual(payloads["huge channel"]["answer"], ["invocation message is larger than 67108864 bytes"])
+        self.assertEqual(payloads["deep channel"]["answer"], ["JSON nesting is deeper than 512 levels"])
+        self.assertEqual(payloads["not a string channel"]["answer"], "posted")
 
         self.portal.wait_report("frames-ready")
         frames = {report["kind"]: report for report in (self.portal.wait_report("frame", timeout=30) for _ in range(3))}

@@ -22,8 +22,12 @@ protected:
     std::vector<std::string> send(std::optional<std::string> body,
                                   std::optional<std::string> frame_url = std::string(kPortalPage))
     {
+        return send(shell::PageMessage{std::move(body), std::move(frame_url)});
+    }
+    std::vector<std::string> send(shell::PageMessage message)
+    {
         std::size_t before = page_->scripts().size();
-        handler_.handle_message(std::move(body), std::move(frame_url));
+        handler_.handle_message(std::move(message));
         test_set_->join_workers();
         auto scripts = page_->scripts();
         return {scripts.begin() + static_cast<std::ptrdiff_t>(before), scripts.end()};
@@ -116,6 +120,16 @@ TEST_F(MessageChannel, PrintsUnreadableMessagesToTheConsoleOnly)
         SCOPED_TRACE(c.name);
         EXPECT_THAT(send(c.text), ElementsAre(c.script));
     }
+}
+
+// The relay refuses a text by its length without copying it to the shell;
+// the page reads the same refusal as for a text the shell measured itself.
+TEST_F(MessageChannel, RefusesATooLargeTextByItsLengthAsByItsBytes)
+{
+    const std::string refusal = R"(console.error("invocation message is larger than 67108864 bytes"))";
+    EXPECT_THAT(send(std::string(kMaxInvocationBytes + 1, ' ')), ElementsAre(refusal));
+    EXPECT_THAT(send(shell::PageMessage{std::nullopt, std::string(kPortalPage), true}), ElementsAre(refusal));
+    EXPECT_THAT(send(shell::PageMessage{std::nullopt, std::string("no url"), true}), IsEmpty());
 }
 
 TEST_F(MessageChannel, KeepsPageTextInConsoleErrorsAscii)
