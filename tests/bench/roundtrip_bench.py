@@ -100,7 +100,7 @@ def main():
     for name, floor_name in (("local origin, sequential fetches", "floor scheme, sequential fetches"),
                              ("scheme, sequential invocations", "floor scheme, sequential POSTs"),
                              ("scheme, sequential invocations", "floor reading the request, sequential POSTs")):
-        print(f"ratio to the floor's constant answer: {name:35} {figures[name] / figures[floor_name]:.3f}"
+        print(f"ratio to the floor: {name:35} {figures[name] / figures[floor_name]:.3f}"
               f"   (against {floor_name}; goal: at most 1.10)")
 
 
