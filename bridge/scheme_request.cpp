@@ -6,6 +6,8 @@
 #include "app/percent_decoding.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace norvak::bridge {
 namespace {
@@ -92,6 +94,21 @@ std::string command_of(std::string_view url)
     return percent_decode_lossy(path.substr(0, path.find_first_of("?#")));
 }
 
+// Every request of a page carries the same Origin, and parsing it took a
+// quarter of the time spent reading a request; each thread keeps the last.
+Result<Url> origin_url_of(std::string_view text)
+{
+    thread_local std::string last_text;
+    thread_local std::optional<Url> last_url;
+    if (!last_url || text != last_text) {
+        auto url = Url::parse(text);
+        if (!url) return url;
+        last_text = text;
+        last_url = std::move(*url);
+    }
+    return *last_url;
+}
+
 // The texts of one callback-id header's three tests.
 struct IdHeader {
     std::string_view name;
@@ -151,7 +168,7 @@ Result<InvocationRequest> parse_scheme_request(shell::HttpRequest http)
     auto origin = http.headers.find("Origin");
     if (!origin) return refuse("missing Origin header");
     if (!is_visible_ascii(*origin)) return refuse("Origin header value must be a string");
-    auto origin_url = Url::parse(*origin);
+    auto origin_url = origin_url_of(*origin);
     if (!origin_url) return refuse("Origin header is not a valid URL");
     request.origin_url = std::move(*origin_url);
 

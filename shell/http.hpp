@@ -21,6 +21,7 @@ public:
     HttpHeaders(std::initializer_list<HttpHeader> headers) : entries_(headers) {}
 
     void append(std::string name, std::string value) { entries_.push_back({std::move(name), std::move(value)}); }
+    void reserve(std::size_t count) { entries_.reserve(count); }
     // The value of the first header with that name, if any.
     [[nodiscard]] std::optional<std::string_view> find(std::string_view name) const;
     [[nodiscard]] const std::vector<HttpHeader>& entries() const { return entries_; }

@@ -13,7 +13,7 @@ HttpResponse unanswered()
 SchemeResponder& SchemeResponder::operator=(SchemeResponder&& other) noexcept
 {
     if (this != &other) {
-        finish(unanswered());
+        answer_if_unanswered();
         deliver_ = std::exchange(other.deliver_, nullptr);
     }
     return *this;
@@ -21,7 +21,7 @@ SchemeResponder& SchemeResponder::operator=(SchemeResponder&& other) noexcept
 
 SchemeResponder::~SchemeResponder()
 {
-    finish(unanswered());
+    answer_if_unanswered();
 }
 
 void SchemeResponder::respond(HttpResponse response) &&
@@ -32,6 +32,12 @@ void SchemeResponder::respond(HttpResponse response) &&
 void SchemeResponder::drop() &&
 {
     finish(std::nullopt);
+}
+
+// Most responders are moved from or have answered: they build no answer.
+void SchemeResponder::answer_if_unanswered()
+{
+    if (deliver_) finish(unanswered());
 }
 
 void SchemeResponder::finish(std::optional<HttpResponse> response)

@@ -31,6 +31,7 @@ public:
     void drop() &&;
 
 private:
+    void answer_if_unanswered();
     void finish(std::optional<HttpResponse> response);
 
     Deliver deliver_;

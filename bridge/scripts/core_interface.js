@@ -33,8 +33,21 @@
 
     const callbacks = new Map();
 
+    // One call of the random source fills a batch of ids: a call and a typed
+    // array for each id cost a fifth of an invocation's time in the page. The
+    // batch never leaves this scope, so no page can read the ids to come, and
+    // its size is a constant because a page can redefine the length getter.
+    const idBatchSize = 64;
+    const idBatch = new Uint32ArrayConstructor(idBatchSize);
+    let nextId = idBatchSize;
     function randomCallbackId() {
-        return randomValues(new Uint32ArrayConstructor(1))[0];
+        if (nextId === idBatchSize) {
+            randomValues(idBatch);
+            nextId = 0;
+        }
+        const id = idBatch[nextId];
+        nextId += 1;
+        return id;
     }
 
     function unregisterCallback(id) {

@@ -12,9 +12,14 @@
 namespace norvak::shell::gtk {
 namespace {
 
+// Room for the headers an engine's request usually has, so that copying
+// them rarely grows the list.
+constexpr std::size_t kUsualHeaderCount = 16;
+
 HttpHeaders request_headers(WebKitURISchemeRequest* request)
 {
     HttpHeaders headers;
+    headers.reserve(kUsualHeaderCount);
     if (SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request)) {
         soup_message_headers_foreach(
             soup,

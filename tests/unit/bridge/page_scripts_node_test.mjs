@@ -90,7 +90,7 @@ class HTMLElement {
     }
 }
 
-function createPage({ respond = refuseAll, zoom = false } = {}) {
+function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto } = {}) {
     const requests = [];
     const posted = [];
     const warnings = [];
@@ -115,7 +115,7 @@ function createPage({ respond = refuseAll, zoom = false } = {}) {
     }
     const context = vm.createContext({
         console: { warn: (...args) => warnings.push(args), error: () => {}, log: () => {} },
-        crypto: webcrypto,
+        crypto,
         setInterval,
         clearInterval,
         fetch,
@@ -362,6 +362,32 @@ test('transformCallback: once removes itself first, a missing handler is allowed
     assert.ok(internals.callbacks.has(kept));
     internals.unregisterCallback(kept);
     assert.ok(!internals.callbacks.has(kept));
+});
+
+test('callback ids: each one fresh from the random source, unaffected by a page\'s typed array getters', () => {
+    // A source that hands out 0, 1, 2, ... shows which draws became ids. It
+    // reads the length as the engine does, not through the page's getter.
+    const lengthOf = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
+    let drawn = 0;
+    let draws = 0;
+    const counting = {
+        getRandomValues(array) {
+            draws += 1;
+            const length = lengthOf.call(array);
+            for (let index = 0; index < length; index += 1) array[index] = drawn++;
+            return array;
+        },
+    };
+    const page = createPage({ crypto: counting });
+    page.run(`
+        const typedArray = Object.getPrototypeOf(Uint32Array.prototype);
+        Object.defineProperty(typedArray, 'length', { get: () => 1 });
+        Object.defineProperty(Uint32Array.prototype, '0', { get: () => 7 });
+    `);
+    const ids = [];
+    for (let index = 0; index < 200; index += 1) ids.push(page.window.__SHELL_INTERNALS__.transformCallback(() => {}));
+    assert.deepEqual(ids, Array.from({ length: 200 }, (_, index) => index));
+    assert.ok(draws < 10, `ids drawn in batches, not one draw each (${draws} draws for 200 ids)`);
 });
 
 test('event delivery reaches the registered handlers; unregisterListener drops one', () => {
