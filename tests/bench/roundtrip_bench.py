@@ -4,8 +4,12 @@ In the program: 2,000 sequential fetches of shell://localhost/ (the local
 origin), and 2,000 sequential and 2,000 concurrent invocations over each
 transport (the scheme, and the message channel that a page falls back to
 when its content security policy blocks the scheme). In the floor program:
-2,000 sequential fetches of its constant-answer custom scheme. Run it
-through tests/bench/run_roundtrip_bench.sh, which provides the display.
+2,000 sequential fetches of its constant-answer custom scheme. Next to
+each sequential figure it prints the time the UI process's and the web
+process's main threads spent on the CPU per request (from the kernel's
+schedstat), which a busy machine disturbs far less than the wall clock.
+Run it through tests/bench/run_roundtrip_bench.sh, which provides the
+display.
 """
 
 import os
@@ -27,25 +31,33 @@ PAGE = """<!doctype html><title>round trips</title><body><script>
 const count = %(count)d;
 const report = (name, value) => fetch('/report/' + name, {method: 'POST', body: JSON.stringify(value)});
 const timed = async (run) => { const start = performance.now(); await run(); return performance.now() - start; };
-const sequential = (one) => timed(async () => { for (let i = 0; i < count; i++) await one(); });
-const concurrent = (one) => timed(() => Promise.all(Array.from({length: count}, one)));
+// The main threads' CPU time so far, read by the portal: [UI, web] in nanoseconds.
+const cpuTime = async () => (await (await fetch('/cpu')).text()).split(' ').map(Number);
+const figures = {};
+const cpu = {};
+const sequential = async (name, one) => {
+  const before = await cpuTime();
+  figures[name] = await timed(async () => { for (let i = 0; i < count; i++) await one(); });
+  const after = await cpuTime();
+  cpu[name] = [after[0] - before[0], after[1] - before[1]];
+};
+const concurrent = async (name, one) => { figures[name] = await timed(() => Promise.all(Array.from({length: count}, one))); };
 const refusal = () => window.__SHELL_INTERNALS__.invoke('plugin:app|version').catch((e) => e);
 addEventListener('load', async () => {
-  const figures = {};
   if (%(floor)s) {
-    figures['floor scheme, sequential fetches'] = await sequential(() => fetch('floor://localhost/').then((r) => r.text()));
+    await sequential('floor scheme, sequential fetches', () => fetch('floor://localhost/').then((r) => r.text()));
     // The same request an invocation makes: a POST with a JSON body and the bridge's headers.
     const headers = {'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2', 'Shell-Invoke-Key': '01234567890123456789'};
     const post = (scheme) => () =>
       fetch(scheme + '://localhost/plugin%%3Aapp%%7Cversion', {method: 'POST', headers, body: '{}'}).then((r) => r.json());
-    figures['floor scheme, sequential POSTs'] = await sequential(post('floor'));
-    figures['floor reading the request, sequential POSTs'] = await sequential(post('floorread'));
+    await sequential('floor scheme, sequential POSTs', post('floor'));
+    await sequential('floor reading the request, sequential POSTs', post('floorread'));
   } else {
-    figures['local origin, sequential fetches'] = await sequential(() => fetch('shell://localhost/').then((r) => r.text()));
-    figures[%(transport)s + ', sequential invocations'] = await sequential(refusal);
-    figures[%(transport)s + ', concurrent invocations'] = await concurrent(refusal);
+    await sequential('local origin, sequential fetches', () => fetch('shell://localhost/').then((r) => r.text()));
+    await sequential(%(transport)s + ', sequential invocations', refusal);
+    await concurrent(%(transport)s + ', concurrent invocations', refusal);
   }
-  report('figures', figures);
+  report('figures', {figures, cpu});
 });
 </script>"""
 
@@ -58,6 +70,30 @@ PINNED = ["taskset", "-c", os.environ.get("NORVAK_BENCH_CORES", "1-4")]
 CHANNEL_POLICY = ("Content-Security-Policy", "default-src 'self' 'unsafe-inline'; connect-src 'self' shell:")
 
 
+def main_thread_cpu_ns(pid):
+    """Nanoseconds the process's main thread has run on a CPU."""
+    return int(Path(f"/proc/{pid}/task/{pid}/schedstat").read_text().split()[0])
+
+
+def web_process_of(ui_pid):
+    """The web process started below the UI process (the sandbox sits between them)."""
+    children = {}
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+    below, found = [ui_pid], []
+    while below:
+        pid = below.pop()
+        for child in children.get(pid, []):
+            below.append(child)
+            if Path(f"/proc/{child}/comm").read_text().strip() == "WebKitWebProces":
+                found.append(child)
+    return found[0]
+
+
 def run(command, portal, html, headers=()):
     portal.page("/app/", html, headers)
     home = tempfile.mkdtemp(prefix="norvak-bench-")
@@ -65,6 +101,15 @@ def run(command, portal, html, headers=()):
                XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
     process = subprocess.Popen(PINNED + command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
+    web = []
+
+    def cpu_times(_request):
+        if not web:
+            web.append(web_process_of(process.pid))
+        text = f"{main_thread_cpu_ns(process.pid)} {main_thread_cpu_ns(web[0])}"
+        return 200, [("Content-Type", "text/plain")], text.encode()
+
+    portal.routes["/cpu"] = cpu_times
     try:
         return portal.wait_report("figures", timeout=300)
     finally:
@@ -80,16 +125,18 @@ def main():
     build = startup_bench.BUILD
     program = [str(build / "norvak")]
     floor = [str(build / "tests" / "bench" / "floor_program"), f"http://127.0.0.1:{startup_bench.PORT}/app/"]
-    rounds = {}
+    rounds, cpu_rounds = {}, {}
     try:
         for _ in range(ROUNDS):
-            for figures in (
+            for report in (
                     run(floor, portal, PAGE % {"count": COUNT, "floor": "true", "transport": "''"}),
                     run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'scheme'"}),
                     run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'message channel'"},
                         [CHANNEL_POLICY])):
-                for name, milliseconds in figures.items():
+                for name, milliseconds in report["figures"].items():
                     rounds.setdefault(name, []).append(milliseconds)
+                for name, nanoseconds in report["cpu"].items():
+                    cpu_rounds.setdefault(name, []).append(nanoseconds)
     finally:
         portal.close()
     figures = {name: statistics.median(values) for name, values in rounds.items()}
@@ -97,6 +144,10 @@ def main():
     for name, milliseconds in figures.items():
         print(f"{name:45} {COUNT} in {milliseconds:8.1f} ms   {milliseconds * 1000 / COUNT:7.1f} µs each"
               f"   (rounds: {', '.join(f'{value:.0f}' for value in rounds[name])} ms)")
+    print("main threads on the CPU per request (UI process, web process)")
+    for name, values in cpu_rounds.items():
+        ui, web = (statistics.median(value[side] for value in values) / COUNT / 1000 for side in (0, 1))
+        print(f"{name:45} {ui:7.1f} µs + {web:7.1f} µs = {ui + web:7.1f} µs")
     for name, floor_name in (("local origin, sequential fetches", "floor scheme, sequential fetches"),
                              ("scheme, sequential invocations", "floor scheme, sequential POSTs"),
                              ("scheme, sequential invocations", "floor reading the request, sequential POSTs")):
