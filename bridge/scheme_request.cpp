@@ -94,8 +94,8 @@ std::string command_of(std::string_view url)
     return percent_decode_lossy(path.substr(0, path.find_first_of("?#")));
 }
 
-// Every request of a page carries the same Origin, and parsing it took a
-// quarter of the time spent reading a request; each thread keeps the last.
+// Every request of a page carries the same Origin, and parsing it took 2-4
+// microseconds of each request; each thread keeps the last one it parsed.
 Result<Url> origin_url_of(std::string_view text)
 {
     thread_local std::string last_text;

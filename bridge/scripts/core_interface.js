@@ -34,7 +34,7 @@
     const callbacks = new Map();
 
     // One call of the random source fills a batch of ids: a call and a typed
-    // array for each id cost a fifth of an invocation's time in the page. The
+    // array for each id cost 15-20 microseconds of every round trip. The
     // batch never leaves this scope, so no page can read the ids to come, and
     // its size is a constant because a page can redefine the length getter.
     const idBatchSize = 64;
