@@ -25,31 +25,30 @@
             return false;
         }
     };
-    const isArrayBuffer = (value) => hasBrand(bufferLength, value);
-    const isMap = (value) => hasBrand(mapSize, value);
-    const isUint8Array = (value) => apply(typedArrayTag, value, []) === 'Uint8Array';
     const isObject = (value) => value !== null && (typeof value === 'object' || typeof value === 'function');
-    // Plain objects and arrays, nearly every value of a payload, are neither
-    // maps nor buffers (as instanceof sees it), and skip the brand checks:
-    // those throw, which is slow, for every value that fails them.
+    // Plain objects and arrays, nearly every value of a payload, are none of
+    // these built-ins (as instanceof sees it) and are not asked: a brand
+    // check throws, which is slow, for every value that fails it.
     const isPlain = (value) => {
         const prototype = getPrototype(value);
         return prototype === objectPrototype || prototype === arrayPrototype || prototype === null;
     };
+    const builtIn = (check) => (value) => isObject(value) && !isPlain(value) && check(value);
+    const isArrayBuffer = builtIn((value) => hasBrand(bufferLength, value));
+    const isMap = builtIn((value) => hasBrand(mapSize, value));
+    const isUint8Array = builtIn((value) => apply(typedArrayTag, value, []) === 'Uint8Array');
 
     function replacer(key, value) {
         if (!isObject(value)) return value;
-        if (!isPlain(value)) {
-            if (isMap(value)) return fromEntries(value);
-            if (isUint8Array(value)) return arrayFrom(value);
-            if (isArrayBuffer(value)) return arrayFrom(new Uint8ArrayConstructor(value));
-        }
+        if (isMap(value)) return fromEntries(value);
+        if (isUint8Array(value)) return arrayFrom(value);
+        if (isArrayBuffer(value)) return arrayFrom(new Uint8ArrayConstructor(value));
         const toIpc = value.__SHELL_TO_IPC_KEY__;
         return typeof toIpc === 'function' ? apply(toIpc, value, []) : value;
     }
 
     return function encodePayload(value) {
-        if (isView(value) || (isObject(value) && !isPlain(value) && isArrayBuffer(value))) {
+        if (isView(value) || isArrayBuffer(value)) {
             return { __proto__: null, contentType: 'application/octet-stream', data: value };
         }
         // fetch would send a plain array as its text ("1,2,3"): send its
