@@ -75,26 +75,12 @@ def main_thread_cpu_ns(pid):
     return int(Path(f"/proc/{pid}/task/{pid}/schedstat").read_text().split()[0])
 
 
-def web_process_of(ui_pid):
+def web_process_of(harness, ui_pid):
     """The web process started below the UI process (the sandbox sits between them)."""
-    children = {}
-    for stat in Path("/proc").glob("[0-9]*/stat"):
-        try:
-            fields = stat.read_text().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
-    below, found = [ui_pid], []
-    while below:
-        pid = below.pop()
-        for child in children.get(pid, []):
-            below.append(child)
-            if Path(f"/proc/{child}/comm").read_text().strip() == "WebKitWebProces":
-                found.append(child)
-    return found[0]
+    return next(pid for pid in harness.descendants(ui_pid) if harness.process_name(pid) == "WebKitWebProces")
 
 
-def run(command, portal, html, headers=()):
+def run(command, harness, portal, html, headers=()):
     portal.page("/app/", html, headers)
     home = tempfile.mkdtemp(prefix="norvak-bench-")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
@@ -105,7 +91,7 @@ def run(command, portal, html, headers=()):
 
     def cpu_times(_request):
         if not web:
-            web.append(web_process_of(process.pid))
+            web.append(web_process_of(harness, process.pid))
         text = f"{main_thread_cpu_ns(process.pid)} {main_thread_cpu_ns(web[0])}"
         return 200, [("Content-Type", "text/plain")], text.encode()
 
@@ -129,9 +115,9 @@ def main():
     try:
         for _ in range(ROUNDS):
             for report in (
-                    run(floor, portal, PAGE % {"count": COUNT, "floor": "true", "transport": "''"}),
-                    run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'scheme'"}),
-                    run(program, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'message channel'"},
+                    run(floor, harness, portal, PAGE % {"count": COUNT, "floor": "true", "transport": "''"}),
+                    run(program, harness, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'scheme'"}),
+                    run(program, harness, portal, PAGE % {"count": COUNT, "floor": "false", "transport": "'message channel'"},
                         [CHANNEL_POLICY])):
                 for name, milliseconds in report["figures"].items():
                     rounds.setdefault(name, []).append(milliseconds)
