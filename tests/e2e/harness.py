@@ -31,6 +31,15 @@ TITLE = "Norvak - werknemersapp"
 APP_ID = "bv.norvak.werknemersapp"
 
 
+class _PortalServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client gone mid-answer (an engine process the test killed) is no fault of the portal's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 class Portal:
     """The test portal: routes map a path to (status, headers, body)."""
 
@@ -75,8 +84,7 @@ class Portal:
 
             do_GET = do_POST = do_PUT = _answer
 
-        self.server = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
-        self.server.daemon_threads = True
+        self.server = _PortalServer(("127.0.0.1", PORT), Handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 

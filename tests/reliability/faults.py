@@ -74,14 +74,18 @@ class Faults(common.ReliabilityTest):
         app.key("ctrl+q")
         self.assertEqual(app.wait_exit(timeout=10), 0)
 
-    def test_killing_the_network_process_leaves_the_page_and_its_refusals(self):
-        self.serve({"networkKill": True})
-        app = self.start()
-        self.portal.wait_report("ready")
+    def kill_network_process(self, app):
         killed = common.engine_processes(app.process.pid, "network")
         self.assertTrue(killed, "no network process found")
         for pid in killed:
             os.kill(pid, signal.SIGKILL)
+
+    def test_killing_the_network_process_leaves_the_page_and_its_refusals(self):
+        self.serve({"networkKill": True})
+        app = self.start()
+        self.portal.wait_report("ready")
+        time.sleep(1)  # the report's answer reaches the page: no load is in flight
+        self.kill_network_process(app)
         after = self.portal.wait_report("after-network-kill", timeout=60)
         figure("faults.network_kill.attempts_until_portal_answers", after["attempts"])
         self.assertEqual(after["refusal"], PRINT_REFUSED)
@@ -89,6 +93,29 @@ class Faults(common.ReliabilityTest):
         again = self.portal.wait_report("again", timeout=30)
         self.assertEqual(again, {"refusal": PRINT_REFUSED, "local": 200})
         self.assert_alive(app)
+
+    # Killed with a load in flight, the network process never comes back for
+    # the page: the engine fails each later load internally (a plain WebKitGTK
+    # program does the same). The program must still stay up and close.
+    def test_killing_the_network_process_during_a_load_leaves_the_window_closable(self):
+        held = threading.Event()
+
+        def hold(_handler):
+            held.set()
+            self.gate.get(timeout=60)
+            return 200, [("Content-Type", "text/plain")], b"late"
+
+        self.portal.routes["/app/held"] = hold
+        self.serve({"heldLoad": True})
+        app = self.start()
+        self.assertTrue(held.wait(30), "the page's load did not arrive")
+        self.kill_network_process(app)
+        self.gate.put("go")
+        time.sleep(3)
+        self.assert_alive(app)
+        self.assertEqual(len(app.windows()), 1)
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
 
     def test_an_unreachable_portal_shows_the_error_page_and_the_shell_still_answers(self):
         # A port nothing listens on: connection refused. (Port 9 is one the
