@@ -135,7 +135,9 @@ class WebView(harness.PortalTest):
             self.assertEqual(reached["step"], step)
             self.assertEqual(reached["token"], first["token"], f"the page was replaced at {step}")
             self.assertEqual(reached["url"], f"{harness.ORIGIN}/app/")
-        for path in ("/app/unshowable.bin", "/app/attachment.txt", "/app/archive.zip", "/app/marked.txt"):
+        # The shell cancels the marked download as the engine starts it, which
+        # can be before its request is sent: the portal need not see that one.
+        for path in ("/app/unshowable.bin", "/app/attachment.txt", "/app/archive.zip"):
             self.assertTrue(self.requested(path), f"{path} was never asked for")
         time.sleep(1)
         self.assertEqual(home_listing(home) - before, set())
