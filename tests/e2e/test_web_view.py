@@ -54,6 +54,10 @@ class WebView(harness.PortalTest):
         harness.run("xdotool", "mousemove", "--window", app.window, str(x), str(y + self.menu_bar_height(app)))
         time.sleep(0.3)
 
+    def mouse_events(self, count):
+        """The page's next mouse events in the order it saw them (its beacons may arrive in any order)."""
+        return sorted((self.portal.wait_report("mouse") for _ in range(count)), key=lambda event: event["sequence"])
+
     def requested(self, path):
         return [request for request in self.portal.requests if request[1].split("?")[0] == path]
 
@@ -179,8 +183,7 @@ class WebView(harness.PortalTest):
         self.assertTrue(second["url"].endswith("/app/second"))
         self.pointer_to(app, 240, 600)
         harness.run("xdotool", "click", "8")
-        down = self.portal.wait_report("mouse")
-        up = self.portal.wait_report("mouse")
+        down, up = self.mouse_events(2)
         back = self.portal.wait_report("shown")
         self.assertTrue(back["url"].endswith("/app/"), back)
 
@@ -208,7 +211,8 @@ class WebView(harness.PortalTest):
         # The forward button goes the other way.
         self.pointer_to(app, 100, 500)
         harness.run("xdotool", "keydown", "shift", "click", "9", "keyup", "shift")
-        forward_down = self.portal.wait_report("mouse")
+        forward_down, forward_up = self.mouse_events(2)
+        self.assertEqual((forward_down["type"], forward_up["type"]), ("mousedown", "mouseup"))
         self.assertEqual((forward_down["button"], forward_down["buttons"], forward_down["shiftKey"]), (4, 16, True))
         self.assertTrue(self.portal.wait_report("shown")["url"].endswith("/app/second"))
 
@@ -220,7 +224,7 @@ class WebView(harness.PortalTest):
         second = self.portal.wait_report("shown")
         self.pointer_to(app, 240, 600)
         harness.run("xdotool", "click", "--repeat", "2", "--delay", "80", "8")
-        events = [self.portal.wait_report("mouse") for _ in range(4)]
+        events = self.mouse_events(4)
         self.assertEqual([(event["type"], event["button"], event["detail"]) for event in events],
                          [("mousedown", 3, 1), ("mouseup", 3, 1), ("mousedown", 3, 2), ("mouseup", 3, 2)])
         self.assertEqual(self.portal.wait_report("still-here"), second["token"])
