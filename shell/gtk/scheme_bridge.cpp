@@ -34,9 +34,9 @@ HttpHeaders request_headers(WebKitURISchemeRequest* request)
 // A body is read a slice at a time, the first in the engine's callback and
 // each further one as queued main-thread work: the engine hands the whole
 // body in memory, so a slice costs well under a millisecond, and even the
-// largest body leaves the loop turning. Reading stays on the main thread: the engine's stream is not
-// documented as safe to read elsewhere, and its asynchronous reads would fall
-// back to a thread of GIO's.
+// largest body leaves the loop turning. Reading stays on the main thread:
+// the engine's stream is not documented as safe to read elsewhere, and its
+// asynchronous reads would fall back to a thread of GIO's.
 constexpr std::size_t kBodySliceBytes = std::size_t{1} << 20;
 // Most bodies are small and end within this much, read through the stack so
 // that such a body takes only its own size.
