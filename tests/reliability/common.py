@@ -114,7 +114,7 @@ def page(name, scenario):
 
 
 class ReliabilityTest(harness.PortalTest):
-    """A portal test whose pages can load the shared report script and wait at a gate."""
+    """A portal test whose pages can load the shared report script and wait at a gate (each arrival reported as "at-gate")."""
 
     def setUp(self):
         super().setUp()
@@ -122,6 +122,7 @@ class ReliabilityTest(harness.PortalTest):
         self.gate = __import__("queue").Queue()
 
         def wait_at_gate(_handler):
+            self.portal.reports.put(("at-gate", None))
             self.gate.get(timeout=120)
             return 200, [("Content-Type", "text/plain")], b"go"
 

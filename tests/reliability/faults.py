@@ -98,17 +98,9 @@ class Faults(common.ReliabilityTest):
     # the page: the engine fails each later load internally (a plain WebKitGTK
     # program does the same). The program must still stay up and close.
     def test_killing_the_network_process_during_a_load_leaves_the_window_closable(self):
-        held = threading.Event()
-
-        def hold(_handler):
-            held.set()
-            self.gate.get(timeout=60)
-            return 200, [("Content-Type", "text/plain")], b"late"
-
-        self.portal.routes["/app/held"] = hold
         self.serve({"heldLoad": True})
         app = self.start()
-        self.assertTrue(held.wait(30), "the page's load did not arrive")
+        self.portal.wait_report("at-gate", timeout=30)
         self.kill_network_process(app)
         self.gate.put("go")
         time.sleep(3)
