@@ -14,6 +14,8 @@
 #include "shell/shell.hpp"
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 
@@ -25,6 +27,63 @@ namespace {
 {
     report_fatal_start_failure(std::string(kStartFailurePrefix) + error.render(), where);
 }
+
+// Everything one run owns, its members in the order they are made and so
+// die in the reverse: the shell and its wiring before the command sets and
+// the listener registry they use, and all of them before the platform. The
+// workers stop first, while everything their tasks use is still there.
+class Run {
+public:
+    Run(const ConfigBundle& bundle, const InvocationKey& key, const bridge::RunScripts& scripts)
+        : platform_(shell::gtk::create_gtk_platform(
+              {std::string(kApplicationId), *bundle.config.product_name, bundle.default_window_icon})),
+          commands_(bridge::CommandRegistry::create(std::make_shared<bridge::ChannelDataQueue>())),
+          wiring_(bundle, key, scripts, commands_), events_(listeners_, evaluator())
+    {
+        commands_.add(std::make_shared<bridge::EventCommandSet>(listeners_, evaluator()));
+    }
+
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() { platform_->stop_workers(); }
+
+    [[nodiscard]] Result<void> create_shell(const ConfigBundle& bundle)
+    {
+        shell::ShellOptions options;
+        options.on_setup_failure = [](const Error& error) {
+            report_fatal_start_failure(std::string(kSetupFailurePrefix) + error.render());
+        };
+        options.wire_web_view = [this](const WindowDefinition& window, const std::string& label) {
+            return wiring_.attach(window, label);
+        };
+        auto shell = shell::Shell::create(*platform_, bundle, std::move(options));
+        if (!shell) return std::unexpected(shell.error());
+        shell_ = std::move(*shell);
+        wiring_.bind(*shell_);
+        shell_->add_observer([this](const shell::ShellLifecycleEvent& event) { events_.on_lifecycle(event); });
+        return {};
+    }
+
+    [[nodiscard]] shell::Shell& shell() { return *shell_; }
+    [[nodiscard]] bridge::EventRegistry& listeners() { return listeners_; }
+
+private:
+    // Pages are reached through the shell, which exists before the loop
+    // runs and so before anything is evaluated.
+    bridge::EvaluateInWebView evaluator()
+    {
+        return [this](std::string label, shell::PageId page, std::string script) {
+            shell_->evaluate_in_web_view(std::move(label), page, std::move(script));
+        };
+    }
+
+    std::unique_ptr<shell::Platform> platform_;
+    bridge::EventRegistry listeners_;
+    bridge::CommandRegistry commands_;
+    WebViewWiring wiring_;
+    bridge::ShellEvents events_;
+    std::unique_ptr<shell::Shell> shell_;
+};
 
 } // namespace
 
@@ -44,37 +103,10 @@ int run_application(const ApplicationVariant& variant)
     if (variant.adjust_config) variant.adjust_config(*bundle);
     const bridge::RunScripts scripts = bridge::assemble_run_scripts(*key, *channel, *bundle);
 
-    auto platform = shell::gtk::create_gtk_platform(
-        {std::string(kApplicationId), *bundle->config.product_name, bundle->default_window_icon});
-
-    // Pages are reached through the shell, which exists only from below on;
-    // nothing is evaluated before the loop runs.
-    shell::Shell* running_shell = nullptr;
-    const bridge::EvaluateInWebView evaluate = [&running_shell](std::string label, std::string script) {
-        running_shell->evaluate_in_web_view(std::move(label), std::move(script));
-    };
-    bridge::EventRegistry listeners;
-    auto commands = bridge::CommandRegistry::create(std::make_shared<bridge::ChannelDataQueue>());
-    commands.add(std::make_shared<bridge::EventCommandSet>(listeners, evaluate));
-
-    WebViewWiring wiring(*bundle, *key, scripts, commands);
-    shell::ShellOptions options;
-    options.on_setup_failure = [](const Error& error) {
-        report_fatal_start_failure(std::string(kSetupFailurePrefix) + error.render());
-    };
-    options.wire_web_view = [&wiring](const WindowDefinition& window, const std::string& label) {
-        return wiring.attach(window, label);
-    };
-
-    auto shell = shell::Shell::create(*platform, *bundle, std::move(options));
-    if (!shell) start_failed(shell.error());
-    running_shell = shell->get();
-    wiring.bind(**shell);
-
-    const bridge::ShellEvents events(listeners, evaluate);
-    (*shell)->add_observer([&events](const shell::ShellLifecycleEvent& event) { events.on_lifecycle(event); });
-    if (variant.before_run) variant.before_run(**shell, listeners);
-    return (*shell)->run();
+    Run run(*bundle, *key, scripts);
+    if (auto created = run.create_shell(*bundle); !created) start_failed(created.error());
+    if (variant.before_run) variant.before_run(run.shell(), run.listeners());
+    return run.shell().run();
 }
 
 } // namespace norvak

@@ -156,8 +156,8 @@ InvocationResult EventCommandSet::listen(std::string_view command, const Invocat
     const ListenerId id = registry_.take_id();
     // The page-side entry is on its way before the record exists, so any
     // delivery that finds the record reaches the page after the entry.
-    evaluate_(request.webview_label, listener_registration_script(*event, id, *target, *handler));
-    registry_.add({request.webview_label, std::move(*event), std::move(*target), id});
+    evaluate_(request.webview_label, request.page, listener_registration_script(*event, id, *target, *handler));
+    registry_.add({request.webview_label, std::move(*event), std::move(*target), id, request.page});
     return Succeeded{id};
 }
 

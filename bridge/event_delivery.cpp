@@ -11,7 +11,7 @@ Result<void> deliver_event(const EventRegistry& registry, const EvaluateInWebVie
     if (!event_data) return std::unexpected(event_data.error());
     const Recipients recipients = registry.recipients(event, target);
     for (const PageRecipients& page : recipients.pages)
-        evaluate(page.webview_label, event_delivery_script(*event_data, page.ids));
+        evaluate(page.webview_label, page.page, event_delivery_script(*event_data, page.ids));
     for (const NativeRecipient& native : recipients.natives)
         (*native.listener)(ShellEvent{event, payload, native.id});
     return {};

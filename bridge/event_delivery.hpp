@@ -3,6 +3,7 @@
 #include "event_registry.hpp"
 
 #include "app/error.hpp"
+#include "shell/page_id.hpp"
 
 #include <functional>
 #include <string>
@@ -10,9 +11,10 @@
 
 namespace norvak::bridge {
 
-// Runs a script in the web view with that label on the main thread; callable
-// from any thread, and harmless when the web view is gone.
-using EvaluateInWebView = std::function<void(std::string label, std::string script)>;
+// Runs a script in the web view with that label on the main thread, if it
+// still shows that page; callable from any thread, and harmless when the
+// web view is gone.
+using EvaluateInWebView = std::function<void(std::string label, shell::PageId page, std::string script)>;
 
 // Delivers one emission: a delivery call in every web view that holds a
 // listener of the event, then the matching native listeners. A payload that

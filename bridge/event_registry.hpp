@@ -2,6 +2,8 @@
 
 #include "listener_target.hpp"
 
+#include "shell/page_id.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -26,6 +28,8 @@ struct ListenerRecord {
     std::string event;
     ListenerTarget target;
     ListenerId id = 0;
+    // The page of that web view that registered it.
+    shell::PageId page = 0;
 };
 
 // One emission as a listener of the shell's own receives it.
@@ -40,6 +44,7 @@ using NativeListener = std::function<void(const ShellEvent&)>;
 // ids may be empty.
 struct PageRecipients {
     std::string webview_label;
+    shell::PageId page = 0;
     std::vector<ListenerId> ids;
 };
 struct NativeRecipient {
@@ -59,8 +64,13 @@ public:
     // listeners: 1, 2, 3, … in the order taken, never reset.
     [[nodiscard]] ListenerId take_id();
 
-    // Records a page listener whose id was taken with take_id().
+    // Records a page listener whose id was taken with take_id(); one from a
+    // page its web view has already left is not kept.
     void add(ListenerRecord record);
+
+    // The web view now shows page `page`: the listeners of the pages before
+    // it go, since no handler of theirs exists any more.
+    void page_changed(std::string_view webview_label, shell::PageId page);
 
     // Forgets the page listener with that id under that event name,
     // whichever page registered it; an unknown one is ignored.
@@ -92,10 +102,15 @@ private:
         std::shared_ptr<const NativeListener> listener;
     };
     using ByEvent = std::map<std::string, std::vector<PageListener>, std::less<>>;
+    // The listeners of one web view, all of the page it shows.
+    struct WebViewListeners {
+        shell::PageId page = 0;
+        ByEvent events;
+    };
 
     mutable std::mutex mutex_;
     ListenerId next_id_ = 1;
-    std::map<std::string, ByEvent, std::less<>> pages_;
+    std::map<std::string, WebViewListeners, std::less<>> web_views_;
     std::vector<NativeRecord> natives_;
 };
 

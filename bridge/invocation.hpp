@@ -2,6 +2,7 @@
 
 #include "app/url.hpp"
 #include "shell/http.hpp"
+#include "shell/page_id.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,9 @@ struct InvocationRequest {
     // The window and web view whose handler received it; set by the dispatch.
     std::string window_label;
     std::string webview_label;
+    // The page of that web view it came from; what it makes the page run
+    // is dropped once the view shows another.
+    shell::PageId page = 0;
 };
 
 struct Succeeded {

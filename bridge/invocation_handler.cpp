@@ -2,6 +2,7 @@
 
 #include "app/utf8.hpp"
 #include "dispatch.hpp"
+#include "invocation_limits.hpp"
 #include "invocation_message.hpp"
 #include "run_callback_script.hpp"
 #include "scheme_answers.hpp"
@@ -21,33 +22,68 @@ void diagnose(const char* line)
 
 } // namespace
 
+std::shared_ptr<InvocationHandler> InvocationHandler::create(const InvocationKey& key, const ConfigBundle& bundle,
+                                                             const CommandRegistry& commands, std::string window_label,
+                                                             std::string webview_label,
+                                                             std::shared_ptr<PageChannel> page, Offload offload)
+{
+    return std::shared_ptr<InvocationHandler>(new InvocationHandler(
+        key, bundle, commands, std::move(window_label), std::move(webview_label), std::move(page), std::move(offload)));
+}
+
 InvocationHandler::InvocationHandler(const InvocationKey& key, const ConfigBundle& bundle,
                                      const CommandRegistry& commands, std::string window_label,
-                                     std::string webview_label, std::shared_ptr<PageChannel> page)
+                                     std::string webview_label, std::shared_ptr<PageChannel> page, Offload offload)
     : key_(key), bundle_(bundle), commands_(commands), window_label_(std::move(window_label)),
-      webview_label_(std::move(webview_label)), page_(std::move(page))
+      webview_label_(std::move(webview_label)), page_(std::move(page)), offload_(std::move(offload))
 {
 }
 
-void InvocationHandler::handle_scheme_request(shell::HttpRequest http, shell::SchemeResponder responder) const
+void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
 {
+    auto& [http, body, responder, page] = call;
     if (http.method == "OPTIONS") return std::move(responder).respond(preflight_answer());
     if (http.method != "POST") return std::move(responder).respond(method_not_allowed_answer());
 
-    auto request = parse_scheme_request(std::move(http));
-    if (!request) return std::move(responder).respond(request_error_answer(request.error().message));
-    if (!admits(*request)) return std::move(responder).drop();
+    auto head = parse_scheme_head(std::move(http));
+    if (!head) return std::move(responder).respond(request_error_answer(head.error().message));
+    // The body is read only for a request that holds the key: the engine
+    // can crash handing over a body a page made of a Blob, and only the
+    // shell's own transport, which sends none, has the key.
+    if (!admits(head->request)) return std::move(responder).drop();
+    head->request.page = page;
 
-    dispatch(dispatch_context(), std::move(*request),
-             [responder = std::move(responder)](InvocationResult result) mutable {
-                 std::move(responder).respond(result_answer(result));
-             });
+    std::move(body).read([self = weak_from_this(), head = std::move(*head),
+                          responder = std::move(responder)](shell::Bytes bytes) mutable {
+        auto handler = self.lock();
+        if (!handler) return std::move(responder).respond(webview_gone_answer());
+        const std::size_t size = bytes.size();
+        // Shared so that a refusal below can still answer it.
+        auto answer = std::make_shared<shell::SchemeResponder>(std::move(responder));
+        const bool taken =
+            handler->run(size, [handler, head = std::move(head), bytes = std::move(bytes), answer]() mutable {
+                auto request = add_scheme_body(std::move(head), std::move(bytes));
+                if (!request) return std::move(*answer).respond(request_error_answer(request.error().message));
+                handler->dispatch_request(std::move(*request), [answer](InvocationResult result) {
+                    std::move(*answer).respond(result_answer(result));
+                });
+            });
+        if (!taken) std::move(*answer).respond(request_error_answer(too_many_in_flight_text()));
+    });
 }
 
 void InvocationHandler::handle_message(shell::PageMessage message) const
 {
-    const auto& [body, frame_url, too_large] = message;
-    if (!too_large && (!body || !is_valid_utf8(*body))) return;
+    auto& [body, frame_url, refusal, page] = message;
+    switch (refusal) {
+    case shell::MessageRefusal::TooLarge:
+        return page_->evaluate_script(page, console_error_script(message_too_large_text()));
+    case shell::MessageRefusal::TooManyInFlight:
+        return page_->evaluate_script(page, console_error_script(too_many_in_flight_text()));
+    case shell::MessageRefusal::None:
+        break;
+    }
+    if (!body) return;
     if (frame_url && !is_valid_utf8(*frame_url)) return;
     Result<Url> origin_url = frame_url ? Url::parse(*frame_url) : fail("url", "no frame URL");
     if (!origin_url) {
@@ -55,16 +91,46 @@ void InvocationHandler::handle_message(shell::PageMessage message) const
         return;
     }
 
-    if (too_large) return page_->evaluate_script(console_error_script(message_too_large().message));
-    auto request = parse_invocation_message(*body, std::move(*origin_url));
-    if (!request) return page_->evaluate_script(console_error_script(request.error().message));
-    if (!admits(*request)) return;
+    const std::size_t size = body->size();
+    const bool taken = run(
+        size, [self = shared_from_this(), text = std::move(*body), origin = std::move(*origin_url), page]() mutable {
+            if (!is_valid_utf8(text)) return;
+            auto request = parse_invocation_message(text, std::move(origin));
+            if (!request) return self->page_->evaluate_script(page, console_error_script(request.error().message));
+            if (!self->admits(*request)) return;
+            self->answer_message(page, std::move(*request));
+        });
+    if (!taken) page_->evaluate_script(page, console_error_script(too_many_in_flight_text()));
+}
 
-    CallbackId success_id = request->success_id;
-    CallbackId failure_id = request->failure_id;
-    dispatch(dispatch_context(), std::move(*request), [page = page_, success_id, failure_id](InvocationResult result) {
-        page->evaluate_script(run_callback_script(success_id, failure_id, result));
+void InvocationHandler::answer_message(shell::PageId page, InvocationRequest request) const
+{
+    const CallbackId success_id = request.success_id;
+    const CallbackId failure_id = request.failure_id;
+    request.page = page;
+    dispatch_request(std::move(request), [channel = page_, page, success_id, failure_id](InvocationResult result) {
+        channel->evaluate_script(page, run_callback_script(success_id, failure_id, result));
     });
+}
+
+bool InvocationHandler::run(std::size_t bytes, std::function<void()> work) const
+{
+    if (bytes <= kInlineBytes) {
+        work();
+        return true;
+    }
+    if (offloaded_bytes_.fetch_add(bytes) + bytes > kMaxPageBytesInFlight) {
+        offloaded_bytes_.fetch_sub(bytes);
+        return false;
+    }
+    // The count is given back however the task ends, run or dropped.
+    struct Lease {
+        std::shared_ptr<const InvocationHandler> handler;
+        std::size_t bytes;
+        ~Lease() { handler->offloaded_bytes_.fetch_sub(bytes); }
+    };
+    offload_([lease = std::make_shared<Lease>(shared_from_this(), bytes), work = std::move(work)] { work(); });
+    return true;
 }
 
 bool InvocationHandler::admits(const InvocationRequest& request) const
@@ -74,9 +140,10 @@ bool InvocationHandler::admits(const InvocationRequest& request) const
     return false;
 }
 
-DispatchContext InvocationHandler::dispatch_context() const
+void InvocationHandler::dispatch_request(InvocationRequest request, ResultCallback respond) const
 {
-    return DispatchContext{bundle_.grant, commands_, window_label_, webview_label_};
+    dispatch(DispatchContext{bundle_.grant, commands_, window_label_, webview_label_}, std::move(request),
+             std::move(respond));
 }
 
 } // namespace norvak::bridge

@@ -7,37 +7,59 @@
 #include "app/config.hpp"
 #include "app/invocation_key.hpp"
 #include "shell/platform.hpp"
-#include "shell/scheme_responder.hpp"
 
+#include <atomic>
+#include <cstddef>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace norvak::bridge {
 
-// The native end of both invocation transports of one web view. Safe to call
-// from several threads at once: it keeps no state of its own. Answers may
-// come later from any thread and reach the page through the responder or the
-// page channel, never through this object.
-class InvocationHandler {
+// The native end of both invocation transports of one web view. Its calls
+// come on the main thread; a large invocation is parsed and dispatched on a
+// worker. Answers may come later from any thread and reach the page through
+// the responder or the page channel. Held by shared_ptr (create()): work
+// still under way when the web view goes keeps it alive, and a body read
+// after that finds it gone.
+class InvocationHandler : public std::enable_shared_from_this<InvocationHandler> {
 public:
+    // Runs a task on a worker thread; may drop it at shutdown.
+    using Offload = std::function<void(std::function<void()>)>;
+
     // The key, the bundle and the registry stay alive for the run.
-    InvocationHandler(const InvocationKey& key, const ConfigBundle& bundle, const CommandRegistry& commands,
-                      std::string window_label, std::string webview_label, std::shared_ptr<PageChannel> page);
+    [[nodiscard]] static std::shared_ptr<InvocationHandler> create(const InvocationKey& key, const ConfigBundle& bundle,
+                                                                   const CommandRegistry& commands,
+                                                                   std::string window_label, std::string webview_label,
+                                                                   std::shared_ptr<PageChannel> page, Offload offload);
 
     // The "ipc" scheme: every request gets one answer, except one with a
-    // wrong key, which is dropped unanswered.
-    void handle_scheme_request(shell::HttpRequest request, shell::SchemeResponder responder) const;
+    // wrong key, which is dropped unanswered with its body unread.
+    void handle_scheme_request(shell::SchemeCall call) const;
 
     // The "ipc" message channel: answers by evaluating runCallback in the
-    // page.
+    // page it came from.
     void handle_message(shell::PageMessage message) const;
 
+    // Invocations of up to this many bytes are handled where they arrive,
+    // which costs a few microseconds; larger ones go to a worker, so that no
+    // page can hold up the main loop with a big payload.
+    static constexpr std::size_t kInlineBytes = 64 * 1024;
+
 private:
+    InvocationHandler(const InvocationKey& key, const ConfigBundle& bundle, const CommandRegistry& commands,
+                      std::string window_label, std::string webview_label, std::shared_ptr<PageChannel> page,
+                      Offload offload);
+
     // The key check: false, after one diagnostic line, when the request must
     // be dropped unanswered.
     [[nodiscard]] bool admits(const InvocationRequest& request) const;
-    [[nodiscard]] DispatchContext dispatch_context() const;
+    // Runs the work of `bytes` bytes here or on a worker. Work waiting for a
+    // worker counts against the page's bound of bytes in flight; false, and
+    // nothing run, when it does not fit.
+    [[nodiscard]] bool run(std::size_t bytes, std::function<void()> work) const;
+    void dispatch_request(InvocationRequest request, ResultCallback respond) const;
+    void answer_message(shell::PageId page, InvocationRequest request) const;
 
     const InvocationKey& key_;
     const ConfigBundle& bundle_;
@@ -45,6 +67,8 @@ private:
     std::string window_label_;
     std::string webview_label_;
     std::shared_ptr<PageChannel> page_;
+    Offload offload_;
+    mutable std::atomic<std::size_t> offloaded_bytes_{0};
 };
 
 } // namespace norvak::bridge

@@ -1,5 +1,6 @@
 #include "invocation_message.hpp"
 
+#include "invocation_limits.hpp"
 #include "page_json.hpp"
 
 #include <limits>
@@ -69,14 +70,9 @@ Result<void> read_options(const Json& message, InvocationRequest& request)
 
 } // namespace
 
-Error message_too_large()
-{
-    return {"invocation", "invocation message is larger than " + std::to_string(kMaxInvocationBytes) + " bytes"};
-}
-
 Result<InvocationRequest> parse_invocation_message(std::string_view text, Url frame_url)
 {
-    if (text.size() > kMaxInvocationBytes) return std::unexpected(message_too_large());
+    if (text.size() > kMaxChannelMessageBytes) return fail("invocation", message_too_large_text());
     auto message = parse_page_json(text);
     if (!message) return std::unexpected(message.error());
     if (!message->is_object()) return refuse("expected an object");

@@ -14,9 +14,6 @@ namespace norvak::bridge {
 // text the page's console shows.
 [[nodiscard]] Result<InvocationRequest> parse_invocation_message(std::string_view text, Url frame_url);
 
-// The refusal of a message above kMaxInvocationBytes.
-[[nodiscard]] Error message_too_large();
-
 // The script that shows a message's error in the page's console.
 [[nodiscard]] std::string console_error_script(std::string_view text);
 

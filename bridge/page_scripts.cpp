@@ -1,7 +1,11 @@
 #include "bridge/page_scripts.hpp"
 
+#include "bridge/invocation_limits.hpp"
 #include "bridge/page_json.hpp"
+
+#include "app/command_catalogue.hpp"
 #include "bridge/page_script_templates.hpp"
+#include "shell/platform.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -17,12 +21,25 @@ using enum SlotKind;
 // Each template with the fills it takes; a mismatch between a template's
 // placeholders and its slots stops the build.
 constexpr ScriptTemplate<1> kMessageChannel{templates::kMessageChannel, {{{Value, "channel_event"}}}};
-constexpr ScriptTemplate<2> kMessageRelay{templates::kMessageRelay,
-                                          {{{Value, "channel_event"}, {Value, "max_message_bytes"}}}};
+constexpr ScriptTemplate<6> kMessageRelay{templates::kMessageRelay,
+                                          {{{Value, "channel_event"},
+                                            {Value, "max_message_bytes"},
+                                            {Value, "max_bytes_in_flight"},
+                                            {Value, "max_url_bytes"},
+                                            {Value, "refused_too_large"},
+                                            {Value, "refused_in_flight"}}}};
 constexpr ScriptTemplate<0> kBridgeBase{templates::kBridgeBase, {}};
-constexpr ScriptTemplate<4> kTransport{
-    templates::kTransport,
-    {{{Value, "invoke_key"}, {Value, "os_name"}, {Value, "channel_fetch_command"}, {Raw, "payload_encoder"}}}};
+constexpr ScriptTemplate<10> kTransport{templates::kTransport,
+                                        {{{Value, "invoke_key"},
+                                          {Value, "os_name"},
+                                          {Value, "channel_fetch_command"},
+                                          {Raw, "payload_encoder"},
+                                          {Value, "max_body_bytes"},
+                                          {Value, "max_message_bytes"},
+                                          {Value, "max_bytes_in_flight"},
+                                          {Value, "body_too_large"},
+                                          {Value, "message_too_large"},
+                                          {Value, "too_many_in_flight"}}}};
 constexpr ScriptTemplate<0> kPayloadEncoder{templates::kPayloadEncoder, {}};
 constexpr ScriptTemplate<2> kMetadata{templates::kMetadata, {{{Value, "window_label"}, {Value, "webview_label"}}}};
 constexpr ScriptTemplate<5> kCoreBundle{templates::kCoreBundle,
@@ -111,9 +128,16 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
         std::ranges::any_of(windows, [](const WindowDefinition& window) { return window.zoom_hotkeys_enabled; });
     return RunScripts{
         .message_channel = fill_template(kMessageChannel, {channel_event}),
-        .message_relay = fill_template(kMessageRelay, {channel_event, std::to_string(kMaxInvocationBytes)}),
-        .transport = fill_template(kTransport, {json_string(key.text()), json_string(kOsName),
-                                                json_string(kChannelFetchCommand), std::string(kPayloadEncoder.text)}),
+        .message_relay = fill_template(
+            kMessageRelay, {channel_event, std::to_string(kMaxChannelMessageBytes),
+                            std::to_string(kMaxPageBytesInFlight), std::to_string(shell::kMaxRequestUrlBytes),
+                            json_string(shell::kRefusedTooLarge), json_string(shell::kRefusedInFlight)}),
+        .transport =
+            fill_template(kTransport, {json_string(key.text()), json_string(kOsName), json_string(kChannelFetchCommand),
+                                       std::string(kPayloadEncoder.text), std::to_string(kMaxBodyBytes),
+                                       std::to_string(kMaxChannelMessageBytes), std::to_string(kMaxPageBytesInFlight),
+                                       json_string(body_too_large_text()), json_string(message_too_large_text()),
+                                       json_string(too_many_in_flight_text())}),
         .path = fill_template(kPath, {json_string(kPathSeparator), json_string(kPathDelimiter)}),
         .event_layer = fill_template(kEventLayer, {json_string(kListenersObjectGlobal)}),
         .drag_regions = fill_template(kDragRegions, {json_string(kOsName)}),

@@ -18,7 +18,6 @@ inline constexpr std::string_view kChannelEventPrefix = "shell-ipc-";
 inline constexpr std::string_view kOsName = "linux";
 inline constexpr std::string_view kPathSeparator = "/";
 inline constexpr std::string_view kPathDelimiter = ":";
-inline constexpr std::string_view kChannelFetchCommand = "plugin:__SHELL_CHANNEL__|fetch";
 // The page globals of event delivery: the function the shell calls, and the
 // registry of the page's listeners.
 inline constexpr std::string_view kListenersFunctionGlobal = "__internal_unstable_listeners_function_id__";

@@ -8,26 +8,6 @@
 namespace norvak::bridge {
 namespace {
 
-// U+2028 and U+2029 end a line in older script engines even inside string
-// literals; as JSON escapes they mean the same value and break nothing.
-std::string escape_line_separators(std::string text)
-{
-    constexpr std::string_view kSeparators[] = {"\u2028", "\u2029"};
-    constexpr std::string_view kEscapes[] = {"\\u2028", "\\u2029"};
-    std::string out;
-    std::size_t done = 0;
-    for (std::size_t at = text.find("\xe2\x80"); at != std::string::npos; at = text.find("\xe2\x80", at + 1)) {
-        for (std::size_t k = 0; k < 2; ++k) {
-            if (text.compare(at, kSeparators[k].size(), kSeparators[k]) != 0) continue;
-            out.append(text, done, at - done).append(kEscapes[k]);
-            done = at + kSeparators[k].size();
-        }
-    }
-    if (done == 0) return text;
-    out.append(text, done);
-    return out;
-}
-
 std::string bytes_as_json(const shell::Bytes& bytes)
 {
     std::string text = "[";
@@ -61,11 +41,12 @@ std::size_t wrapped_length(std::string_view json_text)
 
 std::string callback_data(std::string json_text)
 {
-    json_text = escape_line_separators(std::move(json_text));
     bool compound = json_text.starts_with('{') || json_text.starts_with('[');
     // The writer puts a key right before its colon, so this finds every
     // "__proto__" key; a key that merely ends in one costs only the wrapping.
+    // The size is the JSON text's own, before any escape is added.
     bool wants_parse = compound && (json_text.size() > kLiteralDataLimit || json_text.contains("\"__proto__\":"));
+    json_text = escape_line_separators(std::move(json_text));
     if (!wants_parse || wrapped_length(json_text) >= kWrappedDataLimit) return json_text;
 
     std::string wrapped = "JSON.parse('";

@@ -1,6 +1,7 @@
 #include "scheme_request.hpp"
 
 #include "header_value.hpp"
+#include "invocation_limits.hpp"
 #include "page_json.hpp"
 
 #include "app/percent_decoding.hpp"
@@ -136,8 +137,7 @@ Result<CallbackId> callback_id(const shell::HttpHeaders& headers, const IdHeader
 
 Result<InvocationBody> body_of(shell::Bytes body, const std::string& content_type)
 {
-    if (body.size() > kMaxInvocationBytes)
-        return refuse("request body is larger than " + std::to_string(kMaxInvocationBytes) + " bytes");
+    if (body.size() > kMaxBodyBytes) return refuse(body_too_large_text());
     if (content_type == kOctetStream) return InvocationBody(std::move(body));
     if (content_type != kJson) return refuse("content type " + content_type + " is not implemented");
     if (body.empty()) return InvocationBody(nlohmann::json::object());
@@ -148,16 +148,16 @@ Result<InvocationBody> body_of(shell::Bytes body, const std::string& content_typ
 
 } // namespace
 
-Result<InvocationRequest> parse_scheme_request(shell::HttpRequest http)
+Result<SchemeHead> parse_scheme_head(shell::HttpRequest http)
 {
-    InvocationRequest request;
+    SchemeHead head{{}, std::string(kOctetStream)};
+    InvocationRequest& request = head.request;
     request.command = command_of(http.url);
 
-    std::string content_type(kOctetStream);
     if (auto value = http.headers.find("Content-Type"); value && is_visible_ascii(*value)) {
         auto essence = media_type_essence(*value);
         if (!essence) return refuse("unknown content type");
-        content_type = std::move(*essence);
+        head.content_type = std::move(*essence);
     }
 
     auto key = http.headers.find("Shell-Invoke-Key");
@@ -179,11 +179,16 @@ Result<InvocationRequest> parse_scheme_request(shell::HttpRequest http)
     if (!failure_id) return std::unexpected(failure_id.error());
     request.failure_id = *failure_id;
 
-    auto body = body_of(std::move(http.body), content_type);
-    if (!body) return std::unexpected(body.error());
-    request.body = std::move(*body);
     request.headers = std::move(http.headers);
-    return request;
+    return head;
+}
+
+Result<InvocationRequest> add_scheme_body(SchemeHead head, shell::Bytes body)
+{
+    auto value = body_of(std::move(body), head.content_type);
+    if (!value) return std::unexpected(value.error());
+    head.request.body = std::move(*value);
+    return std::move(head.request);
 }
 
 } // namespace norvak::bridge

@@ -1,17 +1,12 @@
 #include "bridge/script_template.hpp"
 
+#include "bridge/page_json.hpp"
+
 namespace norvak::bridge {
 
-std::string json_parse_expression(std::string_view json_text)
+std::string script_literal(std::string_view json_text)
 {
-    std::string out = "JSON.parse('";
-    out.reserve(json_text.size() + 16);
-    for (const char c : json_text) {
-        if (c == '\\' || c == '\'') out.push_back('\\');
-        out.push_back(c);
-    }
-    out.append("')");
-    return out;
+    return escape_line_separators(std::string(json_text));
 }
 
 } // namespace norvak::bridge

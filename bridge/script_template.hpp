@@ -9,8 +9,8 @@
 namespace norvak::bridge {
 
 // Placeholders in a page script template read "@@value:name@@" or
-// "@@raw:name@@". A value placeholder receives a script expression that yields
-// a JSON value; a raw placeholder receives script text unchanged.
+// "@@raw:name@@". A value placeholder receives a JSON value as a script
+// literal; a raw placeholder receives script text unchanged.
 enum class SlotKind { Value, Raw };
 
 struct Slot {
@@ -76,8 +76,12 @@ template <std::size_t N>
     return true;
 }
 
-// Value placeholder form: JSON.parse('<json with \ and ' escaped>').
-[[nodiscard]] std::string json_parse_expression(std::string_view json_text);
+// Value placeholder form: the JSON text as a plain literal, U+2028 and
+// U+2029 escaped. Reading it calls no built-in, so a page that has replaced
+// JSON.parse learns nothing when a script runs again in its window (as
+// after document.open()). No value is an object with a "__proto__" key,
+// which a literal would take for its prototype.
+[[nodiscard]] std::string script_literal(std::string_view json_text);
 
 // Fills every placeholder: `fills[i]` is the JSON text for a value slot i, or
 // the script text for a raw slot i. The template must satisfy slots_match,
@@ -94,7 +98,7 @@ template <std::size_t N>
         for (std::size_t index = 0; index < N; ++index) {
             const Slot& slot = script.slots[index];
             if (slot.kind != placeholder->kind || slot.name != placeholder->name) continue;
-            out.append(slot.kind == SlotKind::Value ? json_parse_expression(fills[index]) : fills[index]);
+            out.append(slot.kind == SlotKind::Value ? script_literal(fills[index]) : fills[index]);
             break;
         }
         copied = placeholder->end;

@@ -130,6 +130,8 @@ void ShellEvents::on_window(const std::string& label, const shell::WindowLifecyc
 
 void ShellEvents::on_web_view(const std::string& label, const shell::WebViewNotice& notice) const
 {
+    if (auto* started = std::get_if<shell::webview_notice::PageLoadStarted>(&notice))
+        registry_.page_changed(label, started->page);
     auto emission = web_view_emission(notice);
     // Each window holds one web view of its own label, so the drags of a
     // web view are those of the window with that label.

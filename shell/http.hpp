@@ -34,7 +34,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The largest request body the shell's schemes take; the platform reads one
 // byte more at most, so that a larger body can be told apart and refused.
-inline constexpr std::size_t kMaxRequestBodyBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxRequestBodyBytes = std::size_t{16} << 20;
+// Longer URLs, and headers of more bytes in all, are refused before any of
+// them is copied: no request of the shell's own comes near, and copying and
+// decoding what a page made huge would hold up the main thread.
+inline constexpr std::size_t kMaxRequestUrlBytes = 64 * 1024;
+inline constexpr std::size_t kMaxRequestHeaderBytes = 64 * 1024;
 
 struct HttpRequest {
     std::string method;

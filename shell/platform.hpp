@@ -5,7 +5,8 @@
 // here is called on the main thread unless its comment says otherwise.
 
 #include "app/error.hpp"
-#include "shell/scheme_responder.hpp"
+#include "shell/page_id.hpp"
+#include "shell/scheme_call.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -92,8 +94,10 @@ public:
 
 // Raw notices of a web view.
 namespace webview_notice {
+// A new document was committed; it is page `page` of the view.
 struct PageLoadStarted {
     std::string url;
+    PageId page = 0;
 };
 struct PageLoadFinished {
     std::string url;
@@ -117,14 +121,21 @@ using WebViewNotice =
     std::variant<webview_notice::PageLoadStarted, webview_notice::PageLoadFinished, webview_notice::DragEntered,
                  webview_notice::DragMoved, webview_notice::Dropped, webview_notice::DragLeft>;
 
-// A message a page posted to the invocation channel. The body is absent when
-// the page posted something other than a string, or a text too large to
-// take, which `too_large` tells; the frame URL is absent when the engine
-// reported none.
+// Why the page side of the channel refused a message before it crossed,
+// and the names its relay sends for each.
+enum class MessageRefusal { None, TooLarge, TooManyInFlight };
+inline constexpr std::string_view kRefusedTooLarge = "tooLarge";
+inline constexpr std::string_view kRefusedInFlight = "inFlight";
+
+// A message a page posted to the invocation channel, from page `page` of the
+// view. The body is absent when the page posted something other than a
+// string, or a message that was refused, which `refusal` tells; the frame
+// URL is absent when the engine reported none.
 struct PageMessage {
     std::optional<std::string> body;
     std::optional<std::string> frame_url;
-    bool too_large = false;
+    MessageRefusal refusal = MessageRefusal::None;
+    PageId page = 0;
 };
 
 struct SchemeRegistration {
@@ -156,7 +167,10 @@ public:
     virtual ~NativeWebView() = default;
     // Runs the script in the top frame of the current page.
     virtual void evaluate_script(const std::string& script) = 0;
+    // The URL of the current page; empty before the first one.
     [[nodiscard]] virtual std::string current_url() const = 0;
+    // The page the view shows now (see PageId).
+    [[nodiscard]] virtual PageId current_page() const = 0;
 };
 
 struct ApplicationCallbacks {
@@ -186,8 +200,15 @@ public:
     [[nodiscard]] virtual bool is_main_thread() const = 0;
     // Runs the task on the main thread; callable from any thread.
     virtual void post_to_main(std::function<void()> task) = 0;
-    // Runs the task on the worker pool; callable from any thread.
+    // Runs the task on the worker pool; callable from any thread. After
+    // stop_workers() the task is destroyed without running.
     virtual void post_to_worker(std::function<void()> task) = 0;
+    // Ends the worker pool: tasks not yet started are destroyed without
+    // running (a request they held answers as a dropped one does), running
+    // ones finish first. What they post to the main thread then never runs.
+    // Main thread, once the loop has ended; before anything the tasks use
+    // goes away.
+    virtual void stop_workers() = 0;
 
     [[nodiscard]] virtual Result<std::unique_ptr<NativeWindow>>
     create_window(const NativeWindowOptions& options, std::function<void(const WindowNotice&)> on_notice) = 0;

@@ -37,7 +37,4 @@ private:
     Deliver deliver_;
 };
 
-// Called on the main thread for every request of a registered scheme.
-using SchemeHandler = std::function<void(HttpRequest, SchemeResponder)>;
-
 } // namespace norvak::shell

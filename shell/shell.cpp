@@ -213,12 +213,13 @@ void Shell::on_web_view_notice(const std::string& label, const WebViewNotice& no
     deliver(lifecycle_event::WebViewChanged{label, notice});
 }
 
-void Shell::evaluate_in_web_view(std::string label, std::string script)
+void Shell::evaluate_in_web_view(std::string label, PageId page, std::string script)
 {
-    auto evaluate = [this, label = std::move(label), script = std::move(script)] {
+    auto evaluate = [this, label = std::move(label), page, script = std::move(script)] {
         auto found = windows_.find(label);
         if (found == windows_.end() || !found->second->web_view()) return;
-        found->second->web_view()->native->evaluate_script(script);
+        NativeWebView& view = *found->second->web_view()->native;
+        if (view.current_page() == page) view.evaluate_script(script);
     };
     // The engine runs the script later by itself, so on the main thread
     // there is nothing to wait for.

@@ -55,9 +55,9 @@ public:
     [[nodiscard]] Result<void> create_window(const WindowDefinition& definition);
 
     // Any thread: runs the script in the named web view, on the main thread
-    // (at once when called there); does nothing when that web view no
-    // longer exists.
-    void evaluate_in_web_view(std::string label, std::string script);
+    // (at once when called there), if it still shows page `page`; does
+    // nothing when that web view no longer exists or shows another page.
+    void evaluate_in_web_view(std::string label, PageId page, std::string script);
 
     [[nodiscard]] Platform& platform() { return platform_; }
     [[nodiscard]] const ConfigBundle& config() const { return config_; }

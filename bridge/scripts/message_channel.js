@@ -4,6 +4,10 @@
 // the key, so no page listener can receive a message.
 (function () {
     'use strict';
+    // document.open() runs this again in the same window, after page code
+    // may have replaced any built-in: the first run's channel stays, and the
+    // secret is not touched again.
+    if ('ipc' in window) return;
     const eventType = @@value:channel_event@@;
     const apply = Reflect.apply;
     const dispatch = EventTarget.prototype.dispatchEvent;

@@ -7,15 +7,36 @@
 // so no replaced global, accessor or iterator can observe it.
 (function () {
     'use strict';
+    // document.open() runs this again in the same window, after page code
+    // may have replaced any built-in: the first run's transport stays, and
+    // the key is not touched again.
+    if ('postMessage' in window.__SHELL_INTERNALS__) return;
     const invokeKey = @@value:invoke_key@@;
     const osName = @@value:os_name@@;
     const channelFetchCommand = @@value:channel_fetch_command@@;
     const encodePayload = @@raw:payload_encoder@@;
+    // What the shell takes: a body of the scheme, a message of the channel,
+    // and the bytes of one page's invocations on their way at once.
+    const maxBodyBytes = @@value:max_body_bytes@@;
+    const maxMessageBytes = @@value:max_message_bytes@@;
+    const maxBytesInFlight = @@value:max_bytes_in_flight@@;
+    const bodyTooLarge = @@value:body_too_large@@;
+    const messageTooLarge = @@value:message_too_large@@;
+    const tooManyInFlight = @@value:too_many_in_flight@@;
 
     const apply = Reflect.apply;
     const toText = String;
-    const objectKeys = Object.keys;
     const nativeFetch = fetch;
+    const objectKeys = Object.keys;
+    const symbolIterator = Symbol.iterator;
+    const TypeErrorConstructor = TypeError;
+    const headersForEach = Headers.prototype.forEach;
+    const reportError = console.error;
+    const consoleObject = console;
+    const bufferByteLength = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get;
+    const viewByteLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'byteLength').get;
+    const dataViewByteLength = Object.getOwnPropertyDescriptor(DataView.prototype, 'byteLength').get;
+    const isView = ArrayBuffer.isView;
     const promiseThen = Promise.prototype.then;
     const responseHeaders = Object.getOwnPropertyDescriptor(Response.prototype, 'headers').get;
     const responseText = Response.prototype.text;
@@ -36,22 +57,79 @@
     const schemeUsable = (cmd) => osName !== 'android' || cmd === channelFetchCommand;
 
     let schemeFailed = false;
+    let bytesInFlight = 0;
 
     const then = (promise, onFulfilled, onRejected) => apply(promiseThen, promise, [onFulfilled, onRejected]);
 
+    // The size of a body as the shell will count it: a text by its UTF-16
+    // units, which are never more than its UTF-8 bytes.
+    function sizeOf(data) {
+        if (typeof data === 'string') return data.length;
+        if (!isView(data)) return apply(bufferByteLength, data, []);
+        try {
+            return apply(viewByteLength, data, []);
+        } catch {
+            return apply(dataViewByteLength, data, []);
+        }
+    }
+
+    // A refusal of the page side: the page's console says why, and the
+    // invocation fails with the same text.
+    function refuse(invocation, text) {
+        apply(reportError, consoleObject, [text]);
+        internals.runCallback(invocation.error, text);
+    }
+
+    // Counts the bytes until the invocation is answered; false, after the
+    // refusal, when they do not fit.
+    function take(invocation, size) {
+        if (bytesInFlight + size > maxBytesInFlight) {
+            refuse(invocation, tooManyInFlight);
+            return false;
+        }
+        bytesInFlight += size;
+        return true;
+    }
+    const give = (size) => {
+        bytesInFlight -= size;
+    };
+
+    // The page's headers in every form fetch takes: a Headers object, pairs,
+    // or a record; names lower-cased and a repeated name's values joined, as
+    // Headers does. Values fetch would refuse are kept, so that the scheme
+    // request fails and the channel carries them, as for any failed request.
+    function pageHeadersOf(pageHeaders) {
+        const headers = { __proto__: null };
+        const add = (name, value) => {
+            const lower = apply(stringLowerCase, toText(name), []);
+            if (shellHeaders[lower] === true) return;
+            const text = toText(value);
+            headers[lower] = headers[lower] === undefined ? text : `${headers[lower]}, ${text}`;
+        };
+        if (pageHeaders == null) return headers;
+        try {
+            apply(headersForEach, pageHeaders, [(value, name) => add(name, value)]);
+            return headers;
+        } catch {
+            // Not a Headers object.
+        }
+        if (typeof pageHeaders[symbolIterator] === 'function') {
+            for (const pair of pageHeaders) {
+                if (pair.length !== 2) throw new TypeErrorConstructor('a header pair must have exactly two items');
+                add(pair[0], pair[1]);
+            }
+            return headers;
+        }
+        const names = objectKeys(pageHeaders);
+        for (let index = 0; index < names.length; index += 1) add(names[index], pageHeaders[names[index]]);
+        return headers;
+    }
+
     // Reads everything the page handed over once, so that page code (getters,
-    // toString) runs only here, before the key is used.
+    // toString, iterators) runs only here, before the key is used.
     function snapshot(message) {
         const options = message.options;
-        const pageHeaders = options == null ? undefined : options.headers;
-        const headers = { __proto__: null };
-        if (pageHeaders != null) {
-            const names = objectKeys(pageHeaders);
-            for (let index = 0; index < names.length; index += 1) {
-                const name = names[index];
-                if (shellHeaders[apply(stringLowerCase, name, [])] !== true) headers[name] = toText(pageHeaders[name]);
-            }
-        }
+        const headers = pageHeadersOf(options == null ? undefined : options.headers);
         const callback = message.callback;
         const error = message.error;
         return {
@@ -83,11 +161,17 @@
 
     // A failure to fetch or to read the answer falls back; a callback that
     // throws is the page's own error.
-    function answer(invocation, response) {
+    function answer(invocation, response, size) {
         const headers = apply(responseHeaders, response, []);
         const id = apply(headersGet, headers, ['Shell-Response']) === 'ok' ? invocation.callback : invocation.error;
         const read = bodyReaders[contentTypeOf(headers)] ?? readBuffer;
-        then(read(response), (value) => internals.runCallback(id, value), (reason) => fallBack(invocation, reason));
+        then(read(response), (value) => {
+            give(size);
+            internals.runCallback(id, value);
+        }, (reason) => {
+            give(size);
+            fallBack(invocation, reason);
+        });
     }
 
     function sendOverChannel(invocation) {
@@ -100,7 +184,12 @@
             payload: invocation.payload,
             __SHELL_INVOKE_KEY__: invokeKey,
         };
-        channelPost(encodePayload(message).data);
+        const text = encodePayload(message).data;
+        if (text.length > maxMessageBytes) {
+            refuse(invocation, messageTooLarge);
+            return;
+        }
+        channelPost(text);
     }
 
     function fallBack(invocation, reason) {
@@ -112,6 +201,12 @@
     function sendOverScheme(invocation) {
         const url = internals.convertFileSrc(invocation.cmd, 'ipc');
         const body = encodePayload(invocation.payload);
+        const size = sizeOf(body.data);
+        if (size > maxBodyBytes) {
+            refuse(invocation, bodyTooLarge);
+            return;
+        }
+        if (!take(invocation, size)) return;
         const headers = {
             __proto__: null,
             ...invocation.headers,
@@ -124,10 +219,14 @@
         try {
             request = nativeFetch(url, { __proto__: null, method: 'POST', headers, body: body.data });
         } catch (reason) {
+            give(size);
             fallBack(invocation, reason);
             return;
         }
-        then(request, (response) => answer(invocation, response), (reason) => fallBack(invocation, reason));
+        then(request, (response) => answer(invocation, response, size), (reason) => {
+            give(size);
+            fallBack(invocation, reason);
+        });
     }
 
     function postMessage(message) {

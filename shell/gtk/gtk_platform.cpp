@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <climits>
+#include <mutex>
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
@@ -42,19 +43,19 @@ public:
         if (!base_folders_.data_home_replaced())
             engine_.data_directory = std::string(g_get_user_data_dir()) + "/" + base;
         engine_.cache_directory = std::string(g_get_user_cache_dir()) + "/" + base;
-        workers_ = g_thread_pool_new(
+        workers_ = g_thread_pool_new_full(
             [](gpointer task, gpointer) {
                 auto* boxed = static_cast<std::function<void()>*>(task);
                 (*boxed)();
                 delete boxed;
             },
-            nullptr, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())), FALSE, nullptr);
+            nullptr, [](gpointer task) { delete static_cast<std::function<void()>*>(task); },
+            static_cast<int>(std::max(2u, std::thread::hardware_concurrency())), FALSE, nullptr);
     }
 
     ~GtkPlatform() override
     {
-        // Running tasks finish; queued ones are dropped with the process.
-        g_thread_pool_free(workers_, TRUE, TRUE);
+        stop_workers();
         if (app_) g_object_unref(app_);
     }
 
@@ -126,6 +127,9 @@ public:
         char program[] = "norvak";
         char* argv[] = {program, nullptr};
         g_application_run(G_APPLICATION(app_), 1, argv);
+        // Whatever is still queued for the main thread was meant for a run
+        // that is over; it must not run while the shell is taken apart.
+        close_main_context();
         return exit_code_.load();
     }
 
@@ -141,7 +145,25 @@ public:
 
     void post_to_worker(std::function<void()> task) override
     {
+        std::unique_lock lock(workers_mutex_);
+        if (!workers_) {
+            // Destroyed outside the lock: what it holds may post again.
+            lock.unlock();
+            task = nullptr;
+            return;
+        }
         g_thread_pool_push(workers_, new std::function<void()>(std::move(task)), nullptr);
+    }
+
+    void stop_workers() override
+    {
+        GThreadPool* workers = nullptr;
+        {
+            std::scoped_lock lock(workers_mutex_);
+            workers = std::exchange(workers_, nullptr);
+        }
+        // Queued tasks are freed unrun; running ones finish first.
+        if (workers) g_thread_pool_free(workers, TRUE, TRUE);
     }
 
     Result<std::unique_ptr<NativeWindow>> create_window(const NativeWindowOptions& options,
@@ -194,6 +216,7 @@ private:
     std::thread::id main_thread_;
     WebEngineSetup engine_;
     GtkApplication* app_ = nullptr;
+    std::mutex workers_mutex_;
     GThreadPool* workers_ = nullptr;
     ApplicationCallbacks callbacks_;
     const ApplicationMenu* menu_ = nullptr;

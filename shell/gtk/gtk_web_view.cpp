@@ -15,6 +15,7 @@
 namespace norvak::shell::gtk {
 
 struct GtkNativeWebView::SchemeEntry {
+    const GtkNativeWebView& view;
     SchemeHandler handler;
 };
 
@@ -136,11 +137,12 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
             return fail("webview", "Failed to register URL scheme: " + scheme +
                                        ", could be due to invalid URL scheme or the scheme is already registered.");
         auto& entry =
-            schemes_.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry{std::move(registration.handler)}));
+            schemes_.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry{*this, std::move(registration.handler)}));
         webkit_web_context_register_uri_scheme(
             context_, scheme.c_str(),
             [](WebKitURISchemeRequest* request, gpointer data) {
-                dispatch_scheme_request(request, static_cast<SchemeEntry*>(data)->handler);
+                const auto& found = *static_cast<SchemeEntry*>(data);
+                dispatch_scheme_request(request, found.handler, found.view.page_);
             },
             entry.get(), nullptr);
         // Secure, so an https page may fetch it without a mixed-content
@@ -160,7 +162,9 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }
-    webkit_user_content_manager_register_script_message_handler_in_world(content, kMessageHandler, kShellWorld);
+    // With a reply, the relay learns when a message has been taken, and so
+    // how many of its bytes are still on their way.
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, kShellWorld);
     for (const std::string& source : options_.user_scripts) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -208,7 +212,7 @@ GtkNativeWebView::~GtkNativeWebView()
 void GtkNativeWebView::connect_signals()
 {
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
+    g_signal_connect(content_, "script-message-with-reply-received::ipc", G_CALLBACK(on_script_message), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -229,7 +233,7 @@ void GtkNativeWebView::load_start_page()
 
 void GtkNativeWebView::evaluate_script(const std::string& script)
 {
-    if (!committed_) {
+    if (page_ == 0) {
         pending_scripts_.push_back(script);
         return;
     }
@@ -246,8 +250,8 @@ void GtkNativeWebView::page_committed()
 {
     const char* uri = webkit_web_view_get_uri(view_);
     committed_url_ = uri ? uri : "";
-    committed_ = true;
-    notify(webview_notice::PageLoadStarted{committed_url_});
+    ++page_;
+    notify(webview_notice::PageLoadStarted{committed_url_, page_});
     for (const std::string& script : std::exchange(pending_scripts_, {}))
         run_script(script);
 }
@@ -273,29 +277,35 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     }
 }
 
-void GtkNativeWebView::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*,
+                                             gpointer data)
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
-    JSCValue* message = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_object(message) || !self->options_.on_message) return;
-    // The relay sends { frame, body, tooLarge }: the frame's own URL, and the
-    // text the page posted, or null for anything that was not a string and
-    // for a text too large to take.
-    auto text_of = [message](const char* name) -> std::optional<std::string> {
-        JSCValue* value = jsc_value_object_get_property(message, name);
-        std::optional<std::string> text;
-        if (jsc_value_is_string(value)) {
-            char* utf8 = jsc_value_to_string(value);
-            text = utf8;
-            g_free(utf8);
-        }
-        g_object_unref(value);
+    // Returning lets the engine answer the relay at once: the message has
+    // been taken, whatever becomes of it.
+    if (!jsc_value_is_object(message) || !self->options_.on_message) return TRUE;
+    auto property = [message](const char* name) {
+        return std::unique_ptr<JSCValue, void (*)(gpointer)>(jsc_value_object_get_property(message, name),
+                                                             g_object_unref);
+    };
+    auto text_of = [&](const char* name) -> std::optional<std::string> {
+        auto value = property(name);
+        if (!jsc_value_is_string(value.get())) return std::nullopt;
+        char* utf8 = jsc_value_to_string(value.get());
+        std::string text = utf8;
+        g_free(utf8);
         return text;
     };
-    JSCValue* too_large = jsc_value_object_get_property(message, "tooLarge");
-    const bool refused = jsc_value_is_boolean(too_large) && jsc_value_to_boolean(too_large);
-    g_object_unref(too_large);
-    self->options_.on_message(PageMessage{text_of("body"), text_of("frame"), refused});
+    // The relay sends { frame, body }: the frame's own URL and the text the
+    // page posted, both within their bounds; or { refused } with the reason
+    // it kept a message back.
+    PageMessage received{.page = self->page_};
+    if (auto refused = text_of("refused"))
+        received.refusal = *refused == kRefusedInFlight ? MessageRefusal::TooManyInFlight : MessageRefusal::TooLarge;
+    else
+        received = PageMessage{text_of("body"), text_of("frame"), MessageRefusal::None, self->page_};
+    self->options_.on_message(std::move(received));
+    return TRUE;
 }
 
 gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -32,6 +32,7 @@ public:
     // scripts wait and run in order when it commits.
     void evaluate_script(const std::string& script) override;
     [[nodiscard]] std::string current_url() const override;
+    [[nodiscard]] PageId current_page() const override { return page_; }
 
     [[nodiscard]] GtkWidget* widget() const { return GTK_WIDGET(view_); }
     void load_start_page();
@@ -47,7 +48,7 @@ private:
     void page_committed();
 
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
-    static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self);
@@ -66,7 +67,7 @@ private:
     // The URL of the page on screen: the engine's own URL turns to a pending
     // navigation's target before that page commits.
     std::string committed_url_;
-    bool committed_ = false;
+    PageId page_ = 0;
     std::vector<std::string> pending_scripts_;
 };
 

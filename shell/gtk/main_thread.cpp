@@ -16,6 +16,7 @@ struct MainQueue {
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
     bool scheduled = false;
+    bool closed = false;
 };
 
 // Never destroyed: tasks still queued when the process ends may post again
@@ -34,7 +35,7 @@ gboolean run_slice(gpointer)
         std::function<void()> task;
         {
             std::scoped_lock lock(queue.mutex);
-            if (queue.tasks.empty()) {
+            if (queue.tasks.empty() || queue.closed) {
                 queue.scheduled = false;
                 return G_SOURCE_REMOVE;
             }
@@ -48,10 +49,23 @@ gboolean run_slice(gpointer)
 
 } // namespace
 
-void post_to_main_context(std::function<void()> task)
+void close_main_context()
 {
     MainQueue& queue = main_queue();
     std::scoped_lock lock(queue.mutex);
+    queue.closed = true;
+}
+
+void post_to_main_context(std::function<void()> task)
+{
+    MainQueue& queue = main_queue();
+    std::unique_lock lock(queue.mutex);
+    if (queue.closed) {
+        // Destroyed outside the lock: what it holds may post again.
+        lock.unlock();
+        task = nullptr;
+        return;
+    }
     queue.tasks.push_back(std::move(task));
     // Always queued, never run in place: a caller on the main thread may be
     // inside an engine callback that must return first.

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace norvak::shell::gtk {
 namespace {
@@ -16,18 +18,41 @@ namespace {
 // them rarely grows the list.
 constexpr std::size_t kUsualHeaderCount = 16;
 
-HttpHeaders request_headers(WebKitURISchemeRequest* request)
+using RequestRef = std::unique_ptr<WebKitURISchemeRequest, void (*)(gpointer)>;
+
+RequestRef hold(WebKitURISchemeRequest* request)
+{
+    return RequestRef(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
+}
+
+// Whether the text, read no further than the limit, fits within `room`,
+// which it then shrinks by its length.
+bool fits(const char* text, std::size_t& room)
+{
+    const std::size_t length = strnlen(text, room + 1);
+    if (length > room) return false;
+    room -= length;
+    return true;
+}
+
+// The request's headers, or none when their names and values hold more
+// than kMaxRequestHeaderBytes in all; measured before anything is copied.
+std::optional<HttpHeaders> request_headers(WebKitURISchemeRequest* request)
 {
     HttpHeaders headers;
+    SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request);
+    if (!soup) return headers;
+    std::size_t room = kMaxRequestHeaderBytes;
+    SoupMessageHeadersIter iter;
+    const char* name = nullptr;
+    const char* value = nullptr;
+    soup_message_headers_iter_init(&iter, soup);
+    while (soup_message_headers_iter_next(&iter, &name, &value))
+        if (!fits(name, room) || !fits(value, room)) return std::nullopt;
     headers.reserve(kUsualHeaderCount);
-    if (SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request)) {
-        soup_message_headers_foreach(
-            soup,
-            [](const char* name, const char* value, gpointer data) {
-                static_cast<HttpHeaders*>(data)->append(name, value);
-            },
-            &headers);
-    }
+    soup_message_headers_iter_init(&iter, soup);
+    while (soup_message_headers_iter_next(&iter, &name, &value))
+        headers.append(name, value);
     return headers;
 }
 
@@ -77,22 +102,45 @@ BodyRead read_body_slice(GInputStream* stream, Bytes& body)
 
 using StreamRef = std::unique_ptr<GInputStream, void (*)(gpointer)>;
 
-// A request whose body is still being read. It holds a copy of the handler,
-// so the web view that registered the scheme may go first.
+// A body whose reading goes on in later turns of the loop. The web view
+// that registered the scheme may go first: whoever receives the body finds
+// that out for itself.
 struct PendingBody {
     StreamRef stream;
-    HttpRequest request;
-    SchemeResponder responder;
-    SchemeHandler handler;
+    Bytes body;
+    RequestBody::Done done;
 };
 
 void read_pending_body(std::shared_ptr<PendingBody> pending)
 {
-    if (read_body_slice(pending->stream.get(), pending->request.body) == BodyRead::More) {
+    if (read_body_slice(pending->stream.get(), pending->body) == BodyRead::More) {
         post_to_main_context([pending] { read_pending_body(pending); });
         return;
     }
-    pending->handler(std::move(pending->request), std::move(pending->responder));
+    pending->done(std::move(pending->body));
+}
+
+// Takes the body from the engine: the first slice at once, the rest later.
+void read_body(WebKitURISchemeRequest* request, RequestBody::Done done)
+{
+    StreamRef stream(webkit_uri_scheme_request_get_http_body(request), g_object_unref);
+    Bytes body;
+    BodyRead state = stream ? read_small_body(stream.get(), body) : BodyRead::Done;
+    if (state == BodyRead::More) {
+        // Room for the largest body, so that growing never copies what was
+        // read; pages not yet written to take no memory.
+        body.reserve(kBodyReadLimit);
+        state = read_body_slice(stream.get(), body);
+    }
+    // A body that ends within its first slice is handed on at once, so such
+    // requests reach the handler in the order they came; larger ones may be
+    // overtaken.
+    if (state == BodyRead::Done) {
+        done(std::move(body));
+        return;
+    }
+    auto pending = std::make_shared<PendingBody>(PendingBody{std::move(stream), std::move(body), std::move(done)});
+    post_to_main_context([pending] { read_pending_body(pending); });
 }
 
 void finish(WebKitURISchemeRequest* request, std::optional<HttpResponse> response)
@@ -145,31 +193,17 @@ SchemeResponder responder_for(WebKitURISchemeRequest* request)
 
 } // namespace
 
-void dispatch_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& handler)
+void dispatch_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& handler, PageId page)
 {
-    HttpRequest http{webkit_uri_scheme_request_get_http_method(request) ?: "GET",
-                     webkit_uri_scheme_request_get_uri(request),
-                     request_headers(request),
-                     {}};
     SchemeResponder responder = responder_for(request);
-    StreamRef stream(webkit_uri_scheme_request_get_http_body(request), g_object_unref);
-    BodyRead state = stream ? read_small_body(stream.get(), http.body) : BodyRead::Done;
-    if (state == BodyRead::More) {
-        // Room for the largest body, so that growing never copies what was
-        // read; pages not yet written to take no memory.
-        http.body.reserve(kBodyReadLimit);
-        state = read_body_slice(stream.get(), http.body);
-    }
-    // A body that ends within its first slice is handed on at once, so such
-    // requests reach the handler in the order they came; larger ones may be
-    // overtaken.
-    if (state == BodyRead::Done) {
-        handler(std::move(http), std::move(responder));
-        return;
-    }
-    auto pending =
-        std::make_shared<PendingBody>(PendingBody{std::move(stream), std::move(http), std::move(responder), handler});
-    post_to_main_context([pending] { read_pending_body(pending); });
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    std::size_t room = kMaxRequestUrlBytes;
+    std::optional<HttpHeaders> headers = uri && fits(uri, room) ? request_headers(request) : std::nullopt;
+    if (!headers) return std::move(responder).drop();
+
+    HttpRequest head{webkit_uri_scheme_request_get_http_method(request) ?: "GET", uri, std::move(*headers), {}};
+    RequestBody body([request = hold(request)](RequestBody::Done done) { read_body(request.get(), std::move(done)); });
+    handler(SchemeCall{std::move(head), std::move(body), std::move(responder), page});
 }
 
 } // namespace norvak::shell::gtk

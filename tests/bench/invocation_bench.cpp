@@ -11,14 +11,16 @@ namespace {
 
 class DiscardingPage final : public PageChannel {
 public:
-    void evaluate_script(std::string script) override { benchmark::DoNotOptimize(script.data()); }
+    void evaluate_script(shell::PageId, std::string script) override { benchmark::DoNotOptimize(script.data()); }
 };
 
 struct Environment {
     InvocationKey key = *InvocationKey::generate();
     ConfigBundle bundle = *build_application_config({});
     CommandRegistry commands = CommandRegistry::create(std::make_shared<ChannelDataQueue>());
-    InvocationHandler handler{key, bundle, commands, "main", "main", std::make_shared<DiscardingPage>()};
+    std::shared_ptr<InvocationHandler> handler =
+        InvocationHandler::create(key, bundle, commands, "main", "main", std::make_shared<DiscardingPage>(),
+                                  [](std::function<void()> task) { task(); });
 };
 
 void scheme_transport_refusal(benchmark::State& state)
@@ -31,10 +33,10 @@ void scheme_transport_refusal(benchmark::State& state)
                                {"Shell-Error", "2718281828"}};
     std::string body = R"({"label":"main","value":[1,2,3]})";
     for (auto _ : state) {
-        shell::HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Cstart_dragging", headers,
-                                   shell::Bytes(body.begin(), body.end())};
-        environment.handler.handle_scheme_request(
-            std::move(request), shell::SchemeResponder([](auto response) { benchmark::DoNotOptimize(response); }));
+        shell::HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Cstart_dragging", headers, {}};
+        environment.handler->handle_scheme_request(
+            {std::move(request), shell::RequestBody::of(shell::Bytes(body.begin(), body.end())),
+             shell::SchemeResponder([](auto response) { benchmark::DoNotOptimize(response); }), 1});
     }
 }
 BENCHMARK(scheme_transport_refusal);
@@ -47,7 +49,7 @@ void message_channel_refusal(benchmark::State& state)
                           R"("__SHELL_INVOKE_KEY__":")" +
                           std::string(environment.key.text()) + "\"}";
     for (auto _ : state)
-        environment.handler.handle_message({message, "https://portaal.norvak.nl/app/"});
+        environment.handler->handle_message({message, "https://portaal.norvak.nl/app/"});
 }
 BENCHMARK(message_channel_refusal);
 

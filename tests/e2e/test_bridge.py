@@ -12,7 +12,7 @@ POLICY = ("Content-Security-Policy", "default-src 'self' 'unsafe-inline'; connec
 WRONG_KEY = "WRONGwrongWRONGwrong"
 WRONG_KEY_LINE = "norvak: dropped a page invocation that carried a wrong invocation key"
 KIB, MIB = 1024, 1024 * 1024
-BODY_LIMIT = 64 * MIB
+BODY_LIMIT = 16 * MIB
 
 
 def refused(name):

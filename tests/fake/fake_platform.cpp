@@ -11,7 +11,9 @@ struct FakePlatform::Window {
 
 struct FakePlatform::WebView {
     shell::WebViewOptions options;
+    std::function<void(const shell::WebViewNotice&)> on_notice;
     std::vector<std::string> evaluated;
+    shell::PageId page = 1;
 };
 
 namespace {
@@ -48,6 +50,7 @@ public:
     explicit FakeWebView(std::shared_ptr<FakePlatform::WebView> state) : state_(std::move(state)) {}
     void evaluate_script(const std::string& script) override { state_->evaluated.push_back(script); }
     std::string current_url() const override { return state_->options.start_url; }
+    shell::PageId current_page() const override { return state_->page; }
 
 private:
     std::shared_ptr<FakePlatform::WebView> state_;
@@ -106,13 +109,13 @@ FakePlatform::create_window(const shell::NativeWindowOptions& options,
 
 Result<std::unique_ptr<shell::NativeWebView>>
 FakePlatform::create_web_view(shell::NativeWindow&, shell::WebViewOptions options,
-                              std::function<void(const shell::WebViewNotice&)>)
+                              std::function<void(const shell::WebViewNotice&)> on_notice)
 {
     if (fail_web_view)
         return fail("webview", "Failed to register URL scheme: a b, could be due to invalid URL scheme or the scheme "
                                "is already registered.");
     log.push_back("web view " + options.start_url);
-    auto state = std::make_shared<WebView>(WebView{std::move(options), {}});
+    auto state = std::make_shared<WebView>(WebView{std::move(options), std::move(on_notice), {}});
     web_views_.push_back(state);
     return std::make_unique<FakeWebView>(state);
 }
@@ -121,6 +124,14 @@ void FakePlatform::raise(std::size_t window, const shell::WindowNotice& notice)
 {
     auto state = windows_.at(window);
     if (state->alive) state->on_notice(notice);
+}
+
+shell::PageId FakePlatform::commit_page(std::size_t view)
+{
+    auto& state = *web_views_.at(view);
+    ++state.page;
+    state.on_notice(shell::webview_notice::PageLoadStarted{state.options.start_url, state.page});
+    return state.page;
 }
 
 std::size_t FakePlatform::live_windows() const

@@ -35,7 +35,11 @@ public:
     void quit(int exit_code) override;
     [[nodiscard]] bool is_main_thread() const override { return main_thread; }
     void post_to_main(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
-    void post_to_worker(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
+    void post_to_worker(std::function<void()> task) override
+    {
+        if (!workers_stopped_) tasks_.push_back(std::move(task));
+    }
+    void stop_workers() override { workers_stopped_ = true; }
     [[nodiscard]] Result<std::unique_ptr<shell::NativeWindow>>
     create_window(const shell::NativeWindowOptions& options,
                   std::function<void(const shell::WindowNotice&)> on_notice) override;
@@ -48,6 +52,8 @@ public:
     void second_launch() { callbacks_.reopen_requested(!windows_.empty()); }
     // Raises a notice on the window with that title's creation order (0 = first).
     void raise(std::size_t window, const shell::WindowNotice& notice);
+    // The web view commits its next page and reports it; returns its id.
+    shell::PageId commit_page(std::size_t view);
     // Runs queued tasks; returns how many ran.
     std::size_t drain();
     [[nodiscard]] std::size_t live_windows() const;
@@ -63,6 +69,7 @@ private:
     std::vector<std::shared_ptr<Window>> windows_;
     std::vector<std::shared_ptr<WebView>> web_views_;
     std::optional<int> quit_code_;
+    bool workers_stopped_ = false;
 };
 
 } // namespace norvak::testing

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     environment.page->scripts.clear();
-    environment.handler.handle_message({std::move(body), std::move(frame_url)});
+    environment.handler->handle_message({std::move(body), std::move(frame_url)});
     const auto& scripts = environment.page->scripts;
     fuzz::require(scripts.size() <= 1);
     for (const std::string& script : scripts) {

@@ -1,6 +1,7 @@
 // Input: a request path line, then "name: value" header lines, a blank line
 // and the body. Every request must end in exactly one answer or one drop,
-// and every answer must be readable from any origin.
+// every answer must be readable from any origin, and only a request with the
+// run's key has its body read.
 #include "fuzz_support.hpp"
 
 using namespace norvak;
@@ -30,15 +31,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value.starts_with(' ')) value.remove_prefix(1);
         request.headers.append(std::string(line.substr(0, colon)), std::string(value));
     }
-    if (at < input.size()) request.body.assign(input.begin() + static_cast<std::ptrdiff_t>(at), input.end());
+    shell::Bytes body;
+    if (at < input.size()) body.assign(input.begin() + static_cast<std::ptrdiff_t>(at), input.end());
+    const bool has_key = request.headers.find("Shell-Invoke-Key") == environment.key.text();
 
     int deliveries = 0;
+    bool body_read = false;
     std::optional<shell::HttpResponse> answer;
-    environment.handler.handle_scheme_request(std::move(request), shell::SchemeResponder([&](auto response) {
-                                                  ++deliveries;
-                                                  answer = std::move(response);
-                                              }));
+    shell::RequestBody readable([&, body = std::move(body)](shell::RequestBody::Done done) mutable {
+        body_read = true;
+        done(std::move(body));
+    });
+    environment.handler->handle_scheme_request({std::move(request), std::move(readable),
+                                                shell::SchemeResponder([&](auto response) {
+                                                    ++deliveries;
+                                                    answer = std::move(response);
+                                                }),
+                                                1});
     fuzz::require(deliveries == 1);
+    // No body is read for a request without the run's key.
+    fuzz::require(has_key || !body_read);
     if (answer) {
         fuzz::require(answer->headers.find("Access-Control-Allow-Origin") == "*");
         fuzz::require(answer->headers.find("Access-Control-Expose-Headers") == "Shell-Response");

@@ -20,7 +20,7 @@ inline void require(bool holds)
 
 class RecordingPage final : public PageChannel {
 public:
-    void evaluate_script(std::string script) override
+    void evaluate_script(shell::PageId, std::string script) override
     {
         std::scoped_lock lock(mutex_);
         scripts.push_back(std::move(script));
@@ -45,7 +45,10 @@ struct HandlerEnvironment {
     std::shared_ptr<ChannelDataQueue> channel_data = std::make_shared<ChannelDataQueue>();
     CommandRegistry commands = CommandRegistry::create(channel_data);
     std::shared_ptr<RecordingPage> page = std::make_shared<RecordingPage>();
-    InvocationHandler handler{key, bundle, commands, "main", "main", page};
+    // Work meant for a worker runs at once, so that every answer is in
+    // before the input ends.
+    std::shared_ptr<InvocationHandler> handler = InvocationHandler::create(key, bundle, commands, "main", "main", page,
+                                                                           [](std::function<void()> task) { task(); });
 };
 
 } // namespace norvak::bridge::fuzz

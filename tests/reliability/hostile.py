@@ -67,19 +67,22 @@ class Hostile(common.ReliabilityTest):
         self.assertRegex(payloads["lone surrogate payload"]["answer"]["error"],
                          r"^\[json\.exception\.parse_error\.101\] .*surrogate U\+D800\.\.U\+DBFF must be followed by U\+DC00\.\.U\+DFFF")
         self.assertEqual(payloads["invalid utf-8 bytes"]["answer"], {"error": REFUSED.format("plugin:load|bytes")})
-        # Bodies are read before the key, so these reach the parser without the key.
+        # Without the run's key a body is never read: the request fails as a
+        # network error whatever it holds.
         for name in ("deep raw scheme", "invalid utf-8 raw scheme"):
-            self.assertEqual(payloads[name]["answer"], {"ok": "500 null"}, name)
-        # 64 MiB of text plus its JSON wrapping passes the body limit; raw bytes fit it.
-        too_large = "request body is larger than 67108864 bytes"
-        self.assertIn(payloads["huge scheme"]["answer"]["error"], (REFUSED.format("plugin:load|huge"), too_large))
-        self.assertEqual(payloads["huge raw bytes"]["answer"], {"error": REFUSED.format("plugin:load|bytes")})
+            self.assertEqual(payloads[name]["answer"], {"error": "TypeError: Load failed"}, name)
+        # A body above the shell's limit is refused by the page's transport
+        # before it is sent; one within it reaches the refusal by permission.
+        too_large = {"error": "request body is larger than 16777216 bytes"}
+        within = HUGE_BYTES <= 16 * 1024 * 1024 - 64
+        self.assertEqual(payloads["huge scheme"]["answer"], {"error": REFUSED.format("plugin:load|huge")} if within else too_large)
+        self.assertEqual(payloads["huge raw bytes"]["answer"], {"error": REFUSED.format("plugin:load|bytes")} if within else too_large)
         # The page's own encoder refuses these; the promise is rejected at once.
         self.assertEqual(payloads["deep invoke"]["answer"], {"error": "RangeError: Maximum call stack size exceeded."})
         self.assertEqual(payloads["lone surrogate command"]["answer"], {"error": "URIError: String contained an illegal UTF-16 sequence."})
         # Over the channel the shell answers on the page's console; the
         # 64 MiB text is refused by its length before it leaves the page.
-        self.assertEqual(payloads["huge channel"]["answer"], ["invocation message is larger than 67108864 bytes"])
+        self.assertEqual(payloads["huge channel"]["answer"], ["invocation message is larger than 1048576 bytes"])
         self.assertEqual(payloads["deep channel"]["answer"], ["JSON nesting is deeper than 512 levels"])
         self.assertEqual(payloads["not a string channel"]["answer"], "posted")
 

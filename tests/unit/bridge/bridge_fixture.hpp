@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,29 +16,39 @@
 
 namespace norvak::bridge::testing {
 
-// Records every script the handler evaluates, from whichever thread.
+// Records every script the handler evaluates and the page it is for, from
+// whichever thread.
 class RecordingPage final : public PageChannel {
 public:
-    void evaluate_script(std::string script) override
+    void evaluate_script(shell::PageId page, std::string script) override
     {
         std::scoped_lock lock(mutex_);
         scripts_.push_back(std::move(script));
+        pages_.push_back(page);
     }
     std::vector<std::string> scripts()
     {
         std::scoped_lock lock(mutex_);
         return scripts_;
     }
+    std::vector<shell::PageId> pages()
+    {
+        std::scoped_lock lock(mutex_);
+        return pages_;
+    }
 
 private:
     std::mutex mutex_;
     std::vector<std::string> scripts_;
+    std::vector<shell::PageId> pages_;
 };
 
-// What a scheme request ended with: nothing yet, a drop, or a response.
+// What a scheme request ended with: nothing yet, a drop, or a response;
+// and whether its body was read.
 struct SchemeOutcome {
     int deliveries = 0;
     std::optional<shell::HttpResponse> response;
+    bool body_read = false;
 };
 
 // "test|echo" answers with its arguments, raw bytes as bytes; "test|later"
@@ -132,13 +144,28 @@ protected:
                 {"Shell-Error", "22"}};
     }
 
-    SchemeOutcome post(shell::HttpRequest request)
+    // Posts the request, its body readable as the platform's is, from page
+    // `page`; later answers arrive in the shared outcome.
+    std::shared_ptr<SchemeOutcome> post_later(shell::HttpRequest request, shell::PageId page = 1)
     {
         auto outcome = std::make_shared<SchemeOutcome>();
-        handler_.handle_scheme_request(std::move(request), shell::SchemeResponder([outcome](auto response) {
-                                           ++outcome->deliveries;
-                                           outcome->response = std::move(response);
-                                       }));
+        shell::RequestBody body([outcome, bytes = std::move(request.body)](shell::RequestBody::Done done) mutable {
+            outcome->body_read = true;
+            done(std::move(bytes));
+        });
+        handler_->handle_scheme_request({std::move(request), std::move(body),
+                                         shell::SchemeResponder([outcome](auto response) {
+                                             ++outcome->deliveries;
+                                             outcome->response = std::move(response);
+                                         }),
+                                         page});
+        return outcome;
+    }
+    // Posts the request and runs what it sent to a worker.
+    SchemeOutcome post(shell::HttpRequest request)
+    {
+        auto outcome = post_later(std::move(request));
+        run_offloaded();
         return *outcome;
     }
 
@@ -154,7 +181,20 @@ protected:
     CommandRegistry commands_ = CommandRegistry::create(channel_data_);
     std::shared_ptr<TestCommandSet> test_set_ = std::make_shared<TestCommandSet>();
     std::shared_ptr<RecordingPage> page_ = std::make_shared<RecordingPage>();
-    InvocationHandler handler_{key_, bundle_, commands_, "main", "main", page_};
+    // Work meant for a worker waits here until a test runs it.
+    std::vector<std::function<void()>> offloaded_;
+    std::shared_ptr<InvocationHandler> handler_ =
+        InvocationHandler::create(key_, bundle_, commands_, "main", "main", page_,
+                                  [this](std::function<void()> task) { offloaded_.push_back(std::move(task)); });
+
+    // Runs what went to the worker; returns how many tasks ran.
+    std::size_t run_offloaded()
+    {
+        auto tasks = std::exchange(offloaded_, {});
+        for (auto& task : tasks)
+            task();
+        return tasks.size();
+    }
 };
 
 } // namespace norvak::bridge::testing

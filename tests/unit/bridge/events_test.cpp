@@ -71,9 +71,10 @@ class Evaluations {
 public:
     EvaluateInWebView function()
     {
-        return [this](std::string label, std::string script) {
+        return [this](std::string label, shell::PageId page, std::string script) {
             std::scoped_lock lock(mutex_);
             scripts_.emplace_back(std::move(label), std::move(script));
+            pages_.push_back(page);
         };
     }
 
@@ -91,18 +92,29 @@ public:
         return deliveries;
     }
 
+    // The page each script was meant for, in order.
+    std::vector<shell::PageId> take_pages()
+    {
+        std::scoped_lock lock(mutex_);
+        return std::exchange(pages_, {});
+    }
+
+private:
 private:
     std::mutex mutex_;
     std::vector<std::pair<std::string, std::string>> scripts_;
+    std::vector<shell::PageId> pages_;
 };
 
 // The event set and the lifecycle observer over one registry, as the shell
 // wires them.
 class EventsTest : public ::testing::Test {
 protected:
-    InvocationResult call(std::string_view command, InvocationBody body, std::string webview_label = "main")
+    InvocationResult call(std::string_view command, InvocationBody body, std::string webview_label = "main",
+                          shell::PageId page = 1)
     {
         InvocationRequest request;
+        request.page = page;
         request.command = "plugin:event|" + std::string(command);
         request.body = std::move(body);
         request.window_label = webview_label;
@@ -117,11 +129,11 @@ protected:
     // Registers a page listener and returns its id; the registration script is
     // left out of the recorded evaluations.
     ListenerId listen(std::string event, const ListenerTarget& target, std::string webview_label = "main",
-                      CallbackId handler = 7)
+                      CallbackId handler = 7, shell::PageId page = 1)
     {
         auto result =
             call("listen", json{{"event", event}, {"target", listener_target_json(target)}, {"handler", handler}},
-                 std::move(webview_label));
+                 std::move(webview_label), page);
         evaluations_.take();
         auto* succeeded = std::get_if<Succeeded>(&result);
         EXPECT_NE(succeeded, nullptr) << "listen " << event;
@@ -610,6 +622,36 @@ TEST_F(EventsTest, APathThatIsNotUtf8FailsTheEmissionAndDeliversNothing)
     notice(le::WebViewChanged{"main", wn::Dropped{{"/tmp/ok"}, 1, 1}});
     EXPECT_EQ(evaluations_.take().size(), 1u) << "the next emission is delivered again";
     EXPECT_EQ(native_calls, 1);
+}
+
+// A page that listened for close requests and then reloaded has no handler
+// left and cannot know the old id; if its record stayed, the window could
+// never close again.
+TEST_F(EventsTest, APageThatNavigatesTakesItsListenersWithItSoTheWindowClosesAgain)
+{
+    const ListenerTarget main_window{TargetKind::Window, "main"};
+    notice(le::WebViewChanged{"main", wn::PageLoadStarted{"https://portaal.norvak.nl/app/", 1}});
+    listen("shell://close-requested", main_window);
+    listen("shell://resize", kAny, "other", 7, 1);
+    EXPECT_TRUE(registry_.holds_open("main"));
+
+    notice(le::WebViewChanged{"main", wn::PageLoadStarted{"https://portaal.norvak.nl/app/", 2}});
+    EXPECT_FALSE(registry_.holds_open("main"));
+    // A listen the old page sent before it went arrives too late to count.
+    listen("shell://close-requested", main_window, "main", 7, 1);
+    EXPECT_FALSE(registry_.holds_open("main"));
+    auto channel = std::make_shared<shell::PreventChannel>();
+    notice(le::WindowChanged{"main", we::CloseRequest{channel}});
+    EXPECT_FALSE(channel->prevented());
+
+    // The new page's listener holds it again, and deliveries go to the page
+    // that listened; another web view keeps its own.
+    listen("shell://close-requested", main_window, "main", 7, 2);
+    EXPECT_TRUE(registry_.holds_open("main"));
+    evaluations_.take_pages();
+    notice(le::WindowChanged{"main", we::SizeChanged{{1, 1}}});
+    EXPECT_EQ(evaluations_.take_pages(), (std::vector<shell::PageId>{1}));
+    evaluations_.take();
 }
 
 TEST_F(EventsTest, AWindowEventWithoutListenersEvaluatesNothing)

@@ -1,6 +1,7 @@
 #include "bridge_fixture.hpp"
 
 #include "app/command_catalogue.hpp"
+#include "bridge/invocation_limits.hpp"
 #include "bridge/page_json.hpp"
 
 #include <gmock/gmock.h>
@@ -27,7 +28,8 @@ protected:
     std::vector<std::string> send(shell::PageMessage message)
     {
         std::size_t before = page_->scripts().size();
-        handler_.handle_message(std::move(message));
+        handler_->handle_message(std::move(message));
+        run_offloaded();
         test_set_->join_workers();
         auto scripts = page_->scripts();
         return {scripts.begin() + static_cast<std::ptrdiff_t>(before), scripts.end()};
@@ -122,14 +124,41 @@ TEST_F(MessageChannel, PrintsUnreadableMessagesToTheConsoleOnly)
     }
 }
 
-// The relay refuses a text by its length without copying it to the shell;
-// the page reads the same refusal as for a text the shell measured itself.
-TEST_F(MessageChannel, RefusesATooLargeTextByItsLengthAsByItsBytes)
+// The relay refuses a text by its length, or while too much is on its way,
+// without copying it to the shell; the page reads the same refusal as for a
+// text the shell measured or queued itself.
+TEST_F(MessageChannel, RefusesTooLargeTextsAndTooManyBytesInFlight)
 {
-    const std::string refusal = R"(console.error("invocation message is larger than 67108864 bytes"))";
-    EXPECT_THAT(send(std::string(kMaxInvocationBytes + 1, ' ')), ElementsAre(refusal));
-    EXPECT_THAT(send(shell::PageMessage{std::nullopt, std::string(kPortalPage), true}), ElementsAre(refusal));
-    EXPECT_THAT(send(shell::PageMessage{std::nullopt, std::string("no url"), true}), IsEmpty());
+    const std::string too_large = R"(console.error("invocation message is larger than 1048576 bytes"))";
+    const std::string in_flight = "console.error(" + nlohmann::json(too_many_in_flight_text()).dump() + ")";
+    EXPECT_THAT(send(std::string(kMaxChannelMessageBytes + 1, ' ')), ElementsAre(too_large));
+    EXPECT_THAT(send({std::nullopt, std::string(kPortalPage), shell::MessageRefusal::TooLarge}),
+                ElementsAre(too_large));
+    EXPECT_THAT(send({std::nullopt, std::string(kPortalPage), shell::MessageRefusal::TooManyInFlight}),
+                ElementsAre(in_flight));
+
+    // Large messages wait for a worker; while they fill the page's bound,
+    // the next is refused, and once they have run the bound is free again.
+    const std::string large =
+        message("plugin:window|close", "\"" + std::string(kMaxChannelMessageBytes - 200, 'x') + "\"");
+    const std::size_t fitting = kMaxPageBytesInFlight / large.size();
+    const std::size_t before = page_->scripts().size();
+    for (std::size_t i = 0; i < fitting; ++i)
+        handler_->handle_message({large, std::string(kPortalPage)});
+    EXPECT_EQ(page_->scripts().size(), before);
+    handler_->handle_message({large, std::string(kPortalPage)});
+    EXPECT_EQ(page_->scripts().back(), in_flight);
+    EXPECT_EQ(run_offloaded(), fitting);
+    EXPECT_EQ(page_->scripts().size(), before + fitting + 1);
+    EXPECT_THAT(send(large), ElementsAre(run_callback(22, R"("Command plugin:window|close not allowed by ACL")")));
+}
+
+TEST_F(MessageChannel, AnswersOnlyThePageTheMessageCameFrom)
+{
+    handler_->handle_message(
+        {message("plugin:window|close"), std::string(kPortalPage), shell::MessageRefusal::None, 7});
+    handler_->handle_message({"[", std::string(kPortalPage), shell::MessageRefusal::None, 8});
+    EXPECT_THAT(page_->pages(), ElementsAre(7, 8));
 }
 
 TEST_F(MessageChannel, KeepsPageTextInConsoleErrorsAscii)

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { webcrypto } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { types } from 'node:util';
+import { inspect, types } from 'node:util';
 import vm from 'node:vm';
 
 const directory = process.env.NORVAK_PAGE_SCRIPTS;
@@ -30,13 +30,33 @@ function acceptAll(request, page) {
 }
 
 function fakeFetchClasses() {
+    // Takes what fetch takes: another Headers, pairs, or a record; a name
+    // given twice keeps both values, joined.
     class Headers {
         #entries = new Map();
         constructor(init = {}) {
-            for (const name of Object.keys(init)) this.#entries.set(name.toLowerCase(), String(init[name]));
+            const pairs = init instanceof Headers ? init.#entries
+                : typeof init[Symbol.iterator] === 'function' ? Array.from(init, (pair) => {
+                    if (pair.length !== 2) throw new TypeError('Headers pair must have two items');
+                    return pair;
+                })
+                    : Object.keys(init).map((name) => [name, init[name]]);
+            // As the engine's does, without reaching the page-visible append.
+            for (const [name, value] of pairs) this.#add(name, value);
+        }
+        append(name, value) {
+            this.#add(name, value);
+        }
+        #add(name, value) {
+            const lower = String(name).toLowerCase();
+            const earlier = this.#entries.get(lower);
+            this.#entries.set(lower, earlier === undefined ? String(value) : `${earlier}, ${value}`);
         }
         get(name) {
             return this.#entries.get(String(name).toLowerCase()) ?? null;
+        }
+        forEach(callback) {
+            for (const [name, value] of [...this.#entries].sort()) callback(value, name, this);
         }
     }
     class Response {
@@ -94,9 +114,10 @@ function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto } = 
     const requests = [];
     const posted = [];
     const warnings = [];
+    const errors = [];
     const listeners = { document: {}, window: {} };
     const classes = fakeFetchClasses();
-    const page = { requests, posted, warnings, channelInits: [], ...classes };
+    const page = { requests, posted, warnings, errors, channelInits: [], ...classes };
     const addListener = (where) => (type, listener) => {
         (listeners[where][type] ??= []).push(listener);
     };
@@ -114,7 +135,7 @@ function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto } = 
         return new Promise((resolve) => setImmediate(resolve)).then(() => respond(request, page));
     }
     const context = vm.createContext({
-        console: { warn: (...args) => warnings.push(args), error: () => {}, log: () => {} },
+        console: { warn: (...args) => warnings.push(args), error: (...args) => errors.push(args), log: () => {} },
         crypto,
         setInterval,
         clearInterval,
@@ -269,7 +290,7 @@ test('a failed scheme request falls back to the message channel for good', async
         assert.deepEqual(message.payload, { p: 'x' });
         assert.equal(message.__SHELL_INVOKE_KEY__, key);
         assert.equal(message.options.customProtocolIpcBlocked, true);
-        assert.deepEqual(message.options.headers, { 'X-A': 'b' });
+        assert.deepEqual(message.options.headers, { 'x-a': 'b' }, 'names as Headers gives them');
         assert.equal(message.callback, Number(page.requests[0].headers['shell-callback']));
         assert.equal(message.error, Number(page.requests[0].headers['shell-error']));
 
@@ -593,4 +614,92 @@ test('a hostile page that replaces globals after the scripts ran never sees the 
             for (const text of page.posted) assert.equal(JSON.parse(text).__SHELL_INVOKE_KEY__, key);
         }
     }
+});
+
+test('page headers are taken in every form fetch takes', async () => {
+    const forms = {
+        record: `{ 'X-One': '1', 'X-Two': 'b' }`,
+        pairs: `[['X-One', '1'], ['x-two', 'a'], ['X-Two', 'b'], ['Shell-Invoke-Key', 'forged']]`,
+        headers: `new Headers({ 'X-One': '1', 'X-Two': 'b' })`,
+    };
+    for (const [form, init] of Object.entries(forms)) {
+        const page = createPage();
+        await page.run(`__SHELL_INTERNALS__.invoke('plugin:app|version', {}, { headers: ${init} })`).catch(() => {});
+        const { headers } = page.requests[0];
+        assert.equal(headers['x-one'], '1', form);
+        assert.equal(headers['x-two'], form === 'pairs' ? 'a, b' : 'b', form);
+        assert.equal(headers['shell-invoke-key'], key, form);
+        assert.equal(headers['0'], undefined, form);
+    }
+    // What fetch refuses, invoke refuses the same way.
+    const page = createPage();
+    await assert.rejects(page.run(`__SHELL_INTERNALS__.invoke('cmd', {}, { headers: [['only one']] })`),
+        (error) => error.name === 'TypeError');
+    assert.equal(page.requests.length, 0);
+});
+
+test('scripts run again in the same window hand no secret to a page that replaced the built-ins', () => {
+    const page = createPage();
+    const internals = page.window.__SHELL_INTERNALS__;
+    const postMessage = internals.postMessage;
+    const channel = page.window.ipc;
+    // What document.open() does: the same window runs every script again,
+    // after the page replaced whatever it liked.
+    const seen = page.run(`
+        const seen = [];
+        const keep = (owner, name) => {
+            const original = owner[name];
+            owner[name] = function (...args) { seen.push(args); return Reflect.apply(original, this, args); };
+        };
+        keep(JSON, 'parse');
+        keep(Object, 'defineProperty');
+        keep(Object, 'freeze');
+        window.fetch = (...args) => { seen.push(args); return new Promise(() => {}); };
+        seen;
+    `);
+    for (const script of scripts.slice(0, 9)) {
+        try {
+            page.run(script);
+        } catch {
+            // A member that already exists cannot be defined again.
+        }
+    }
+    // A secret as text, or a function of this run that holds one: both
+    // senders are named postMessage. The first run's are the page's anyway.
+    const pageWindow = page.run('window');
+    const reached = (value, depth = 0) => {
+        if (typeof value === 'string') return value.includes(key) || value.startsWith('shell-ipc-');
+        if (typeof value === 'function') {
+            return value.name === 'postMessage' && value !== postMessage && value !== channel.postMessage;
+        }
+        if (value === null || typeof value !== 'object' || value === pageWindow || depth > 3) return false;
+        return Reflect.ownKeys(value).some((name) => {
+            const descriptor = Object.getOwnPropertyDescriptor(value, name);
+            return descriptor !== undefined && 'value' in descriptor && reached(descriptor.value, depth + 1);
+        });
+    };
+    assert.ok(seen.length > 0, 'the replaced built-ins were called');
+    for (const args of seen) {
+        assert.equal(args.some((value) => reached(value)), false, `a page function was handed ${inspect(args)}`);
+    }
+    assert.equal(internals.postMessage, postMessage);
+    assert.equal(page.window.ipc, channel);
+});
+
+test('the transport refuses what the shell would not take, before anything is sent', async () => {
+    const page = createPage({ respond: () => new Promise(() => {}) });
+    const bodyLimit = page.run(`${scripts[2].match(/maxBodyBytes = (\d+)/)[1]}`);
+    const inFlight = page.run(`${scripts[2].match(/maxBytesInFlight = (\d+)/)[1]}`);
+    const tooLarge = page.run(`__SHELL_INTERNALS__.invoke('cmd', new Uint8Array(${bodyLimit} + 1))`);
+    await assert.rejects(tooLarge, (text) => text === `request body is larger than ${bodyLimit} bytes`);
+    assert.equal(page.requests.length, 0);
+
+    // Bodies still unanswered fill the bound; the next one is refused.
+    const fitting = inFlight / bodyLimit;
+    for (let index = 0; index < fitting; index += 1) page.run(`__SHELL_INTERNALS__.invoke('cmd', new Uint8Array(${bodyLimit}))`);
+    const refused = page.run(`__SHELL_INTERNALS__.invoke('cmd', new Uint8Array(1))`);
+    await assert.rejects(refused, (text) => /bytes of invocations are on their way/.test(text));
+    await settle();
+    assert.equal(page.requests.length, fitting);
+    assert.equal(page.errors.length, 2, 'each refusal is on the console');
 });

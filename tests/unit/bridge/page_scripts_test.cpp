@@ -88,21 +88,20 @@ NodeRun run_node(std::string_view argument, std::string_view text)
     return run;
 }
 
-TEST(JsonParseExpression, EscapesBackslashesAndSingleQuotesOnly)
+TEST(ScriptLiteral, IsTheJsonTextWithLineSeparatorsEscaped)
 {
-    EXPECT_EQ(json_parse_expression(R"("it's")"), R"(JSON.parse('"it\'s"'))");
-    EXPECT_EQ(json_parse_expression(R"("a\\b\"c")"), R"(JSON.parse('"a\\\\b\\"c"'))");
-    EXPECT_EQ(json_parse_expression(R"({"k":[1,null]})"), R"(JSON.parse('{"k":[1,null]}'))");
+    EXPECT_EQ(script_literal(R"("it's \\ \"q\"")"), R"("it's \\ \"q\"")");
+    EXPECT_EQ(script_literal("[\"\u2028\u2029\"]"), R"(["\u2028\u2029"])");
 }
 
-TEST(JsonParseExpression, YieldsTheSameValueInTheEngine)
+TEST(ScriptLiteral, YieldsTheSameValueInTheEngine)
 {
     // Quotes, backslashes, an escaped newline, a line separator and a closing
-    // script tag: each must survive the single-quoted literal unchanged.
+    // script tag: each must survive the literal unchanged.
     const std::string json = R"({"text":"it's \"q\" \\ \n </script> )"
                              "\u2028"
                              R"(","list":[1,"\\'"]})";
-    const NodeRun run = run_node("", "process.stdout.write(JSON.stringify(" + json_parse_expression(json) + "))");
+    const NodeRun run = run_node("", "process.stdout.write(JSON.stringify(" + script_literal(json) + "))");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, R"({"text":"it's \"q\" \\ \n </script> )"
                           "\u2028"
@@ -135,8 +134,7 @@ TEST(ScriptTemplate, FillsValuesAsJsonAndRawTextAsItIs)
     using enum SlotKind;
     constexpr ScriptTemplate<2> script{"f(@@value:v@@, @@value:v@@); @@raw:r@@ end", {{{Value, "v"}, {Raw, "r"}}}};
     static_assert(slots_match(script));
-    EXPECT_EQ(fill_template(script, {R"("x'y")", "g();"}),
-              R"(f(JSON.parse('"x\'y"'), JSON.parse('"x\'y"')); g(); end)");
+    EXPECT_EQ(fill_template(script, {R"("x'y")", "g();"}), R"(f("x'y", "x'y"); g(); end)");
 }
 
 TEST(PageScripts, EveryFilledScriptIsValidJavaScript)
@@ -181,7 +179,7 @@ TEST(PageScripts, KeyAppearsOnlyInTheTransportsPrivateConstant)
     for (std::size_t index = 0; index < scripts.size(); ++index) {
         EXPECT_EQ(count(scripts[index], key), index == 2 ? 1u : 0u) << "script " << index + 1;
     }
-    EXPECT_EQ(count(scripts[2], "const invokeKey = JSON.parse('\"" + key + "\"');"), 1u);
+    EXPECT_EQ(count(scripts[2], "const invokeKey = \"" + key + "\";"), 1u);
 }
 
 TEST(PageScripts, InjectionOrderIsFixed)
@@ -194,8 +192,8 @@ TEST(PageScripts, InjectionOrderIsFixed)
     EXPECT_EQ(scripts[0], run.message_channel);
     EXPECT_NE(scripts[1].find("'isShell'"), std::string::npos);
     EXPECT_EQ(scripts[2], run.transport);
-    EXPECT_NE(scripts[3].find(R"(currentWindow: { label: JSON.parse('"main"') })"), std::string::npos);
-    EXPECT_NE(scripts[3].find(R"(currentWebview: { label: JSON.parse('"side"') })"), std::string::npos);
+    EXPECT_NE(scripts[3].find(R"(currentWindow: { label: "main" })"), std::string::npos);
+    EXPECT_NE(scripts[3].find(R"(currentWebview: { label: "side" })"), std::string::npos);
     EXPECT_NE(scripts[4].find("'__SHELL_PATTERN__'"), std::string::npos);
     EXPECT_NE(scripts[4].find("'invoke'"), std::string::npos);
     EXPECT_EQ(scripts[5], run.path);
@@ -224,12 +222,12 @@ TEST(PageScripts, CoreBundleFollowsTheConfiguration)
     constexpr std::string_view freeze = "Object.freeze(Object.prototype);";
     EXPECT_EQ(count(scripts_for(main_window())[4], freeze), 0u);
     EXPECT_EQ(count(scripts_for(main_window(), true)[4], freeze), 1u);
-    EXPECT_NE(scripts_for(main_window())[4].find(R"(JSON.parse('{"pattern":"brownfield"}'))"), std::string::npos);
+    EXPECT_NE(scripts_for(main_window())[4].find(R"(deepFreeze({"pattern":"brownfield"}))"), std::string::npos);
 
     WindowDefinition https_window = main_window();
     https_window.use_https_scheme = true;
-    EXPECT_NE(scripts_for(main_window())[4].find(R"(localSchemeForm = JSON.parse('"http"'))"), std::string::npos);
-    EXPECT_NE(scripts_for(https_window)[4].find(R"(localSchemeForm = JSON.parse('"https"'))"), std::string::npos);
+    EXPECT_NE(scripts_for(main_window())[4].find(R"(localSchemeForm = "http")"), std::string::npos);
+    EXPECT_NE(scripts_for(https_window)[4].find(R"(localSchemeForm = "https")"), std::string::npos);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "bridge_fixture.hpp"
 
+#include "bridge/invocation_limits.hpp"
 #include "bridge/page_json.hpp"
 #include "bridge/scheme_answers.hpp"
 
@@ -230,25 +231,78 @@ TEST_F(SchemeTransport, ReportsTheJsonParserAndTheLimits)
     // Millions of levels are refused without building anything.
     EXPECT_EQ(post_json(std::string(std::size_t{4} << 20, '[')).status, 500);
 
-    auto too_large = post_json(std::string(kMaxInvocationBytes + 1, ' '));
+    auto too_large = post_json(std::string(kMaxBodyBytes + 1, ' '));
     EXPECT_EQ(too_large.status, 500);
-    EXPECT_EQ(body_text(too_large), "request body is larger than 67108864 bytes");
+    EXPECT_EQ(body_text(too_large), "request body is larger than 16777216 bytes");
 }
 
-TEST_F(SchemeTransport, DropsAWrongKeyUnansweredAndNamesNoKey)
+// The body is read only once the key has been checked: the engine can crash
+// handing over a body a page made of a Blob, and only the shell's own
+// transport has the key. So a wrong key is dropped whatever its body holds.
+TEST_F(SchemeTransport, DropsAWrongKeyUnansweredWithoutReadingItsBodyAndNamesNoKey)
 {
     std::string stale_key = "0123456789abcdefghij";
     ::testing::internal::CaptureStderr();
-    auto outcome =
-        post({"POST", "ipc://localhost" + kDragging, edited(valid_headers(), {{"Shell-Invoke-Key", stale_key}}), {}});
+    const shell::Bytes not_json{'['};
+    auto outcome = post(
+        {"POST", "ipc://localhost" + kDragging, edited(valid_headers(), {{"Shell-Invoke-Key", stale_key}}), not_json});
     std::string diagnostics = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(outcome.deliveries, 1);
     EXPECT_FALSE(outcome.response) << "a wrong key must fail the request as a network error";
+    EXPECT_FALSE(outcome.body_read);
     EXPECT_EQ(std::ranges::count(diagnostics, '\n'), 1);
     EXPECT_THAT(diagnostics, HasSubstr("wrong invocation key"));
     EXPECT_THAT(diagnostics, Not(HasSubstr(stale_key)));
     EXPECT_THAT(diagnostics, Not(HasSubstr(std::string(key_.text()))));
+
+    // An error in the headers is answered, also without the body.
+    auto no_origin =
+        post({"POST", "ipc://localhost" + kDragging, edited(valid_headers(), {{"Origin", std::nullopt}}), not_json});
+    ASSERT_TRUE(no_origin.response);
+    EXPECT_EQ(body_text(*no_origin.response), "missing Origin header");
+    EXPECT_FALSE(no_origin.body_read);
+    // With the key, the body is read and parsed.
+    auto with_key = post({"POST", "ipc://localhost" + kDragging, valid_headers(), not_json});
+    EXPECT_TRUE(with_key.body_read);
+    ASSERT_TRUE(with_key.response);
+    EXPECT_THAT(body_text(*with_key.response), HasSubstr("parse error"));
+}
+
+// A body that arrives once the web view has gone finds no handler to take
+// it; a large one waits for a worker within the page's bound.
+TEST_F(SchemeTransport, AnswersABodyThatOutlivesItsWebViewAndBoundsWorkInFlight)
+{
+    const std::string quoted = "\"" + std::string(kMaxBodyBytes - 2, 'x') + "\"";
+    auto large = [&] {
+        return post_later(
+            {"POST", "ipc://localhost" + kDragging, valid_headers(), shell::Bytes(quoted.begin(), quoted.end())});
+    };
+    std::vector<std::shared_ptr<SchemeOutcome>> waiting;
+    for (std::size_t i = 0; i < kMaxPageBytesInFlight / kMaxBodyBytes; ++i)
+        waiting.push_back(large());
+    auto over = large();
+    ASSERT_TRUE(over->response);
+    EXPECT_EQ(body_text(*over->response), too_many_in_flight_text());
+    EXPECT_EQ(run_offloaded(), waiting.size());
+    for (const auto& outcome : waiting) {
+        ASSERT_TRUE(outcome->response);
+        EXPECT_EQ(body_text(*outcome->response), kDraggingRefusal);
+    }
+
+    // The platform may finish reading a body after the web view is gone.
+    shell::RequestBody::Done later;
+    auto outcome = std::make_shared<SchemeOutcome>();
+    handler_->handle_scheme_request(
+        {{"POST", "ipc://localhost" + kDragging, valid_headers(), {}},
+         shell::RequestBody([&later](shell::RequestBody::Done done) { later = std::move(done); }),
+         shell::SchemeResponder([outcome](auto response) { outcome->response = std::move(response); }),
+         1});
+    handler_.reset();
+    later({});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(outcome->response->status, 500);
+    EXPECT_EQ(body_text(*outcome->response), "failed to acquire webview reference");
 }
 
 class PermittedSchemeTransport : public SchemeTransport {
@@ -286,14 +340,9 @@ TEST_F(PermittedSchemeTransport, RoutesPermittedCommands)
 
 TEST_F(PermittedSchemeTransport, AnswersCommandsThatCompleteOnAnotherThread)
 {
-    auto outcome = std::make_shared<SchemeOutcome>();
     std::string body = R"({"late":true})";
-    handler_.handle_scheme_request(
-        {"POST", "ipc://localhost/plugin%3Atest%7Clater", valid_headers(), shell::Bytes(body.begin(), body.end())},
-        shell::SchemeResponder([outcome](auto response) {
-            ++outcome->deliveries;
-            outcome->response = std::move(response);
-        }));
+    auto outcome = post_later(
+        {"POST", "ipc://localhost/plugin%3Atest%7Clater", valid_headers(), shell::Bytes(body.begin(), body.end())});
     test_set_->join_workers();
     ASSERT_EQ(outcome->deliveries, 1);
     ASSERT_TRUE(outcome->response);

@@ -197,26 +197,38 @@ TEST_F(ShellFixture, PositionsAndScalesAreNotReportedTwice)
     EXPECT_TRUE(std::get<window_event::FocusChanged>(events[5]).focused);
 }
 
-TEST_F(ShellFixture, ScriptsReachOnlyAWebViewThatStillExists)
+TEST_F(ShellFixture, ScriptsReachOnlyTheWebViewAndPageTheyAreFor)
 {
     platform_.launch();
-    shell_->evaluate_in_web_view("main", "one()");
-    shell_->evaluate_in_web_view("gone", "two()");
+    const PageId first = 1;
+    shell_->evaluate_in_web_view("main", first, "one()");
+    shell_->evaluate_in_web_view("gone", first, "two()");
     EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
 
-    // From a worker the script travels through the main thread's queue.
+    // From a worker the script travels through the main thread's queue, and
+    // is dropped if the page has changed by the time it gets there.
     platform_.main_thread = false;
-    shell_->evaluate_in_web_view("main", "later()");
+    shell_->evaluate_in_web_view("main", first, "later()");
+    shell_->evaluate_in_web_view("main", first, "too late()");
     EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
-    platform_.drain();
-    EXPECT_EQ(platform_.evaluated(0), (std::vector<std::string>{"one()", "later()"}));
     platform_.main_thread = true;
+    platform_.drain();
+    EXPECT_EQ(platform_.evaluated(0), (std::vector<std::string>{"one()", "later()", "too late()"}));
+
+    platform_.main_thread = false;
+    shell_->evaluate_in_web_view("main", first, "for the old page()");
+    platform_.main_thread = true;
+    const PageId second = platform_.commit_page(0);
+    shell_->evaluate_in_web_view("main", second, "for the new page()");
+    platform_.drain();
+    EXPECT_EQ(platform_.evaluated(0).back(), "for the new page()");
+    EXPECT_EQ(platform_.evaluated(0).size(), 4u);
 
     platform_.raise(0, window_notice::CloseAsked{});
     platform_.drain();
-    shell_->evaluate_in_web_view("main", "three()");
+    shell_->evaluate_in_web_view("main", second, "three()");
     platform_.drain();
-    EXPECT_EQ(platform_.evaluated(0), (std::vector<std::string>{"one()", "later()"}));
+    EXPECT_EQ(platform_.evaluated(0).size(), 4u);
 }
 
 TEST(ShellCreate, RefusesToStartOffTheMainThread)

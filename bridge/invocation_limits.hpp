@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shell/http.hpp"
+
+#include <cstddef>
+#include <string>
+
+namespace norvak::bridge {
+
+// What the bridge takes from a page. An invocation of this system carries a
+// command name, two ids and arguments of a few hundred bytes; the bounds
+// leave room for real arguments (a document to print, a file's bytes) while
+// keeping what any page can make the shell copy, parse and hold small.
+
+// A request body of the invocation scheme, raw or JSON.
+inline constexpr std::size_t kMaxBodyBytes = shell::kMaxRequestBodyBytes;
+// A message of the channel, the fallback transport. The main thread copies
+// each one out of the engine, so it is held to what takes well under a
+// millisecond to copy.
+inline constexpr std::size_t kMaxChannelMessageBytes = std::size_t{1} << 20;
+// The bytes of one page's invocations on their way at once, over both
+// transports: two of the largest bodies. Their parsed values may take
+// several times as much.
+inline constexpr std::size_t kMaxPageBytesInFlight = 2 * kMaxBodyBytes;
+
+// The texts of the refusals these bounds make.
+[[nodiscard]] std::string body_too_large_text();
+[[nodiscard]] std::string message_too_large_text();
+[[nodiscard]] std::string too_many_in_flight_text();
+
+} // namespace norvak::bridge
