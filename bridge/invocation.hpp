@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -36,6 +37,9 @@ struct InvocationRequest {
     // The page of that web view it came from; what it makes the page run
     // is dropped once the view shows another.
     shell::PageId page = 0;
+    // The mark of the document that sent it over the channel, if it gave
+    // one: its answer runs only in that document.
+    std::optional<std::string> page_mark;
 };
 
 struct Succeeded {

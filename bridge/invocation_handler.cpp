@@ -107,10 +107,12 @@ void InvocationHandler::answer_message(shell::PageId page, InvocationRequest req
 {
     const CallbackId success_id = request.success_id;
     const CallbackId failure_id = request.failure_id;
+    std::optional<std::string> mark = request.page_mark;
     request.page = page;
-    dispatch_request(std::move(request), [channel = page_, page, success_id, failure_id](InvocationResult result) {
-        channel->evaluate_script(page, run_callback_script(success_id, failure_id, result));
-    });
+    dispatch_request(std::move(request),
+                     [channel = page_, page, success_id, failure_id, mark = std::move(mark)](InvocationResult result) {
+                         channel->evaluate_script(page, run_callback_script(success_id, failure_id, result, mark));
+                     });
 }
 
 bool InvocationHandler::run(std::size_t bytes, std::function<void()> work) const

@@ -2,6 +2,7 @@
 
 #include "invocation_limits.hpp"
 #include "page_json.hpp"
+#include "page_scripts.hpp"
 
 #include <limits>
 
@@ -100,6 +101,11 @@ Result<InvocationRequest> parse_invocation_message(std::string_view text, Url fr
     auto key = string_member(*message, "__SHELL_INVOKE_KEY__");
     if (!key) return std::unexpected(key.error());
     request.key = std::move(*key);
+
+    if (const Json* mark = optional_member(*message, kPageMarkName)) {
+        if (!mark->is_string()) return refuse("`" + std::string(kPageMarkName) + "` must be a string");
+        request.page_mark = mark->get<std::string>();
+    }
     return request;
 }
 

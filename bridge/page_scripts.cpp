@@ -29,7 +29,7 @@ constexpr ScriptTemplate<6> kMessageRelay{templates::kMessageRelay,
                                             {Value, "refused_too_large"},
                                             {Value, "refused_in_flight"}}}};
 constexpr ScriptTemplate<0> kBridgeBase{templates::kBridgeBase, {}};
-constexpr ScriptTemplate<10> kTransport{templates::kTransport,
+constexpr ScriptTemplate<11> kTransport{templates::kTransport,
                                         {{{Value, "invoke_key"},
                                           {Value, "os_name"},
                                           {Value, "channel_fetch_command"},
@@ -39,7 +39,8 @@ constexpr ScriptTemplate<10> kTransport{templates::kTransport,
                                           {Value, "max_bytes_in_flight"},
                                           {Value, "body_too_large"},
                                           {Value, "message_too_large"},
-                                          {Value, "too_many_in_flight"}}}};
+                                          {Value, "too_many_in_flight"},
+                                          {Value, "page_mark_name"}}}};
 constexpr ScriptTemplate<0> kPayloadEncoder{templates::kPayloadEncoder, {}};
 constexpr ScriptTemplate<2> kMetadata{templates::kMetadata, {{{Value, "window_label"}, {Value, "webview_label"}}}};
 constexpr ScriptTemplate<5> kCoreBundle{templates::kCoreBundle,
@@ -137,7 +138,7 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
                                        std::string(kPayloadEncoder.text), std::to_string(kMaxBodyBytes),
                                        std::to_string(kMaxChannelMessageBytes), std::to_string(kMaxPageBytesInFlight),
                                        json_string(body_too_large_text()), json_string(message_too_large_text()),
-                                       json_string(too_many_in_flight_text())}),
+                                       json_string(too_many_in_flight_text()), json_string(kPageMarkName)}),
         .path = fill_template(kPath, {json_string(kPathSeparator), json_string(kPathDelimiter)}),
         .event_layer = fill_template(kEventLayer, {json_string(kListenersObjectGlobal)}),
         .drag_regions = fill_template(kDragRegions, {json_string(kOsName)}),

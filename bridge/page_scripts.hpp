@@ -18,6 +18,9 @@ inline constexpr std::string_view kChannelEventPrefix = "shell-ipc-";
 inline constexpr std::string_view kOsName = "linux";
 inline constexpr std::string_view kPathSeparator = "/";
 inline constexpr std::string_view kPathDelimiter = ":";
+// The bridge object's member, and the channel message's field, that holds
+// the mark of the document a message came from.
+inline constexpr std::string_view kPageMarkName = "__SHELL_PAGE__";
 // The page globals of event delivery: the function the shell calls, and the
 // registry of the page's listeners.
 inline constexpr std::string_view kListenersFunctionGlobal = "__internal_unstable_listeners_function_id__";

@@ -2,6 +2,7 @@
 
 #include "overloaded.hpp"
 #include "page_json.hpp"
+#include "page_scripts.hpp"
 
 #include <algorithm>
 
@@ -58,7 +59,8 @@ std::string callback_data(std::string json_text)
     return wrapped += "')";
 }
 
-std::string run_callback_script(CallbackId success_id, CallbackId failure_id, const InvocationResult& result)
+std::string run_callback_script(CallbackId success_id, CallbackId failure_id, const InvocationResult& result,
+                                const std::optional<std::string>& page_mark)
 {
     Answer answer =
         std::visit(Overloaded{
@@ -69,8 +71,11 @@ std::string run_callback_script(CallbackId success_id, CallbackId failure_id, co
                        [&](const Failed& failure) { return json_answer(failure_id, failure_id, failure.value); },
                    },
                    result);
-    return "window.__SHELL_INTERNALS__.runCallback(" + std::to_string(answer.id) + ", " +
-           callback_data(std::move(answer.json_text)) + ")";
+    std::string script = "window.__SHELL_INTERNALS__.runCallback(" + std::to_string(answer.id) + ", " +
+                         callback_data(std::move(answer.json_text)) + ")";
+    if (!page_mark) return script;
+    return "if (window.__SHELL_INTERNALS__." + std::string(kPageMarkName) + " === " + json_string_literal(*page_mark) +
+           ") " + script;
 }
 
 } // namespace norvak::bridge

@@ -3,6 +3,7 @@
 #include "invocation.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,11 @@ inline constexpr std::size_t kWrappedDataLimit = 1'073'741'822;
 // The script that answers an invocation sent over the message channel:
 // runCallback with the success or failure id and the result's data. A value
 // that cannot be written as JSON reaches the failure id as the writer's
-// error text.
+// error text. With the mark of the document that asked, the call runs only
+// in that document: compared first, by reading members the page cannot
+// replace, before anything of the answer is evaluated.
 [[nodiscard]] std::string run_callback_script(CallbackId success_id, CallbackId failure_id,
-                                              const InvocationResult& result);
+                                              const InvocationResult& result,
+                                              const std::optional<std::string>& page_mark = std::nullopt);
 
 } // namespace norvak::bridge

@@ -23,6 +23,7 @@
     const bodyTooLarge = @@value:body_too_large@@;
     const messageTooLarge = @@value:message_too_large@@;
     const tooManyInFlight = @@value:too_many_in_flight@@;
+    const pageMarkName = @@value:page_mark_name@@;
 
     const apply = Reflect.apply;
     const toText = String;
@@ -58,6 +59,15 @@
 
     let schemeFailed = false;
     let bytesInFlight = 0;
+
+    // This document's mark. An answer over the channel runs only in the
+    // document whose mark its message carried: the view may already show
+    // the next page when the answer arrives.
+    const pageMark = (() => {
+        const words = new Uint32Array(2);
+        crypto.getRandomValues(words);
+        return `${words[0]}-${words[1]}`;
+    })();
 
     const then = (promise, onFulfilled, onRejected) => apply(promiseThen, promise, [onFulfilled, onRejected]);
 
@@ -183,6 +193,7 @@
             options: { __proto__: null, ...invocation.options, customProtocolIpcBlocked: schemeFailed },
             payload: invocation.payload,
             __SHELL_INVOKE_KEY__: invokeKey,
+            [pageMarkName]: pageMark,
         };
         const text = encodePayload(message).data;
         if (text.length > maxMessageBytes) {
@@ -238,5 +249,6 @@
         }
     }
 
+    Object.defineProperty(internals, pageMarkName, { __proto__: null, value: pageMark });
     Object.defineProperty(internals, 'postMessage', { __proto__: null, value: postMessage });
 })();

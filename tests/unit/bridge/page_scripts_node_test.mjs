@@ -407,7 +407,8 @@ test('callback ids: each one fresh from the random source, unaffected by a page\
     `);
     const ids = [];
     for (let index = 0; index < 200; index += 1) ids.push(page.window.__SHELL_INTERNALS__.transformCallback(() => {}));
-    assert.deepEqual(ids, Array.from({ length: 200 }, (_, index) => index));
+    // The transport drew the document's two-word mark first.
+    assert.deepEqual(ids, Array.from({ length: 200 }, (_, index) => index + 2));
     assert.ok(draws < 10, `ids drawn in batches, not one draw each (${draws} draws for 200 ids)`);
 });
 

@@ -25,6 +25,28 @@ nlohmann::json object_of_length(std::size_t length)
     return {{"a", std::string(length - 8, 'x')}};
 }
 
+// The size rule reads the JSON text as written, before U+2028 is escaped.
+TEST(RunCallbackScript, MeasuresTheTextBeforeEscapingLineSeparators)
+{
+    // ["…"] of line separators, three bytes each as written, six escaped.
+    std::string text;
+    while (text.size() + 3 + 4 <= kLiteralDataLimit)
+        text += "\u2028";
+    const nlohmann::json value = nlohmann::json::array({text});
+    ASSERT_LE(value.dump().size(), kLiteralDataLimit);
+    const std::string script = script_for(Succeeded{value});
+    EXPECT_THAT(script, Not(HasSubstr("JSON.parse")));
+    EXPECT_GT(script.size(), 2 * kLiteralDataLimit - 100) << "every separator is escaped";
+}
+
+// With the asking document's mark, nothing of the answer is evaluated in
+// another document: the mark is compared first.
+TEST(RunCallbackScript, RunsOnlyInTheDocumentWhoseMarkItCarries)
+{
+    EXPECT_EQ(run_callback_script(1, 2, Succeeded{1}, std::string("5-6\"")),
+              R"(if (window.__SHELL_INTERNALS__.__SHELL_PAGE__ === "5-6\"") )" + call(1, "1"));
+}
+
 TEST(RunCallbackScript, WrapsOnlyLargeObjectsAndArrays)
 {
     auto at_limit = object_of_length(kLiteralDataLimit);

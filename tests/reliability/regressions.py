@@ -1,0 +1,135 @@
+"""Faults a hostile page could once trigger, each as the page that did it
+and what must hold now: no signal and exit status 0, no answer to a stolen
+key, the UI loop and memory within their bounds, nothing run in the next
+page. Figures are printed as the other reliability scripts print them.
+"""
+
+import signal
+import time
+
+import common
+import harness
+from common import REFUSED, figure
+
+OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
+PRINT_REFUSED = {"error": REFUSED.format("plugin:webview|print")}
+MIB = 1024 * 1024
+# The portal's policy that makes the transport fall back to the channel.
+CHANNEL_ONLY = ("Content-Security-Policy", "default-src 'self' 'unsafe-inline'; connect-src 'self'")
+
+
+class Regressions(common.ReliabilityTest):
+    def serve(self, name, headers=(), **scenario):
+        self.portal.page("/app/", common.page("regressions.html", {"name": name, **scenario}), headers=list(headers))
+
+    def assert_ends_with_zero(self, app, timeout=20):
+        code = app.wait_exit(timeout)
+        self.assertEqual(code, 0, f"ended by signal {-code}" if code < 0 else app.stderr()[-2000:])
+
+    def test_blob_bodies_to_either_scheme_from_any_frame_crash_nothing(self):
+        # The engine crashed handing such a body over, once the shell asked
+        # for it: the local origin never asks, and the invocation scheme only
+        # for a request with the run's key.
+        self.portal.page("/app/blob_frame.html", (common.PORTAL / "blob_frame.html").read_text())
+        self.serve("blobBodies", frame=f"{OTHER_ORIGIN}/app/blob_frame.html", settleMs=1000)
+        app = self.start_probe()
+        top = self.portal.wait_report("blob-bodies")
+        self.assertEqual(top["ipc blob"], {"error": "TypeError: Load failed"})
+        self.assertEqual(top["shell file"], {"ok": 200})
+        self.assertEqual(len(top), 6)
+        frame = self.portal.wait_report("frame-blob-bodies")
+        self.assertEqual(len(frame), 4)
+        self.assertEqual(self.portal.wait_report("after-blobs"), PRINT_REFUSED)
+        self.assert_alive(app)
+        app.close_button()
+        self.assert_ends_with_zero(app)
+
+    def test_document_open_hands_the_page_no_secret(self):
+        self.serve("documentOpen")
+        app = self.start_probe()
+        got = self.portal.wait_report("document-open", timeout=60)
+        figure("regressions.document_open.candidates_tried", got["tried"])
+        self.assertEqual(got["answered"], 0, "a text the page saw was the key")
+        self.assertFalse(got["channelTypeSeen"], "the channel's secret event type reached the page")
+        self.assertEqual(got["afterwards"], PRINT_REFUSED)
+        self.assert_alive(app)
+
+    def test_the_end_of_the_run_with_work_in_flight_is_orderly(self):
+        # Workers still parsing page texts used the registries and the shell
+        # after they had gone: each way of ending crashed.
+        ways = {"SIGTERM": lambda app: app.process.send_signal(signal.SIGTERM),
+                "Ctrl+Q": lambda app: app.key("ctrl+q"),
+                "close button": lambda app: app.close_button()}
+        for name, end in ways.items():
+            with self.subTest(end=name):
+                self.forget_reports()
+                self.serve("workInFlight", channelBytes=MIB - 1024, hugeBytes=16 * MIB, invokeBytes=4 * MIB, rounds=200,
+                           delayMs=0)
+                app = self.start_probe()
+                self.portal.wait_report("working", timeout=30)
+                time.sleep(0.3)
+                ended = time.monotonic()
+                end(app)
+                self.assert_ends_with_zero(app)
+                figure(f"regressions.end_with_work_in_flight.{name.replace(' ', '_').replace('+', '_')}_ms",
+                       (time.monotonic() - ended) * 1000, "ms")
+                app.cleanup()
+
+    def test_a_flood_of_channel_texts_keeps_the_loop_and_memory_bounded(self):
+        seconds = 5 if common.SHORT else 30
+        self.serve("flood", largeBytes=MIB - 64, seconds=seconds)
+        app = self.start_probe()
+        idle = common.memory(app.process.pid)["ui"]
+        sampler = common.MemorySampler(app.process.pid)
+        self.portal.wait_report("flooding", timeout=30)
+        started = time.monotonic()
+        self.assertEqual(self.portal.wait_report("flooded", timeout=seconds + 60), PRINT_REFUSED)
+        finished = time.monotonic()
+        sampler.stop()
+        late = common.loop_lateness(app, started, finished)
+        growth = (sampler.peak("ui", started, finished) - idle) // 1024
+        figure("regressions.flood.ui_loop_worst_late", late, "ms")
+        figure("regressions.flood.ui_rss_growth", growth, "MiB")
+        # Each refused 64 MiB text once cost the main loop half a second, and
+        # thirty seconds of them 14 GB.
+        self.assertLess(growth, 512)
+        self.assertLess(late, 250)
+        asked = time.monotonic()
+        app.key("ctrl+q")
+        self.assert_ends_with_zero(app, timeout=10)
+        quit_ms = (time.monotonic() - asked) * 1000
+        figure("regressions.flood.quit_ms", quit_ms, "ms")
+
+    def test_huge_urls_and_headers_are_refused_before_they_are_copied(self):
+        self.serve("hugeRequests", bytes=32 * MIB)
+        app = self.start_probe()
+        marks = {}
+        while True:
+            name, value = self.portal.reports.get(timeout=120)
+            if name in ("request-start", "request-end"):
+                marks.setdefault(value, []).append(time.monotonic())
+            elif name == "huge-requests":
+                results = value
+                break
+        for name, (started, ended) in marks.items():
+            # Most of what is left is the engine's own: it builds the request
+            # before the shell sees it.
+            figure(f"regressions.huge_request.{name.replace(' ', '_')}.ui_loop_worst_late",
+                   common.loop_lateness(app, started, ended), "ms")
+            self.assertEqual(results[name], {"error": "TypeError: Load failed"}, name)
+        self.assertEqual(results["afterwards"], PRINT_REFUSED)
+        self.assert_alive(app)
+
+    def test_answers_for_a_page_that_has_gone_are_not_run_in_the_next(self):
+        self.portal.page("/app/next.html", (common.PORTAL / "next_page.html").read_text())
+        self.serve("leave", headers=[CHANNEL_ONLY], payloadBytes=900 * 1024, count=30, delayMs=100,
+                   next=f"{OTHER_ORIGIN}/app/next.html")
+        app = self.start_probe()
+        got = self.portal.wait_report("next-page", timeout=60)
+        self.assertEqual(got["origin"], OTHER_ORIGIN)
+        self.assertEqual(got["seen"], [], "an answer for the page before ran in this one")
+        self.assert_alive(app)
+
+
+if __name__ == "__main__":
+    common.main()
