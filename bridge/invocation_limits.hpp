@@ -22,6 +22,12 @@ inline constexpr std::size_t kMaxChannelMessageBytes = std::size_t{1} << 20;
 // transports: two of the largest bodies. Their parsed values may take
 // several times as much.
 inline constexpr std::size_t kMaxPageBytesInFlight = 2 * kMaxBodyBytes;
+// Of a page's channel messages, what the shell is handed before it has
+// taken the earlier ones: the main thread takes every message that has
+// arrived in one go, a few milliseconds per MiB. The others wait in the
+// page's own process.
+inline constexpr std::size_t kChannelWindowBytes = kMaxChannelMessageBytes;
+inline constexpr std::size_t kChannelWindowMessages = 16;
 
 // The texts of the refusals these bounds make.
 [[nodiscard]] std::string body_too_large_text();

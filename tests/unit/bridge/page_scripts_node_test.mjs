@@ -704,3 +704,62 @@ test('the transport refuses what the shell would not take, before anything is se
     assert.equal(page.requests.length, fitting);
     assert.equal(page.errors.length, 2, 'each refusal is on the console');
 });
+
+// The relay in the shell's own world, with a native handler whose replies
+// the test gives by hand.
+function createRelay() {
+    const relay = fs.readFileSync(path.join(directory, 'relay.js'), 'utf8');
+    const number = (name) => Number(relay.match(new RegExp(`${name} = (\\d+)`))[1]);
+    const handed = [];
+    let listener = null;
+    const context = vm.createContext({
+        location: { href: 'https://portaal.norvak.nl/app/' },
+        addEventListener: (type, callback) => { listener = callback; },
+        webkit: {
+            messageHandlers: {
+                ipc: {
+                    postMessage(message) {
+                        return new Promise((reply) => handed.push({ message, reply }));
+                    },
+                },
+            },
+        },
+    });
+    vm.runInContext('globalThis.window = globalThis;', context);
+    vm.runInContext(relay, context);
+    return {
+        handed,
+        post: (detail) => listener({ detail }),
+        window: number('windowUnits'),
+        windowMessages: number('windowMessages'),
+        waitingLimit: number('maxUnitsWaiting'),
+        maxUnits: number('maxUnits'),
+    };
+}
+
+test('the relay hands the shell one window of messages at a time and refuses past its bound', async () => {
+    const relay = createRelay();
+    const text = 'x'.repeat(relay.window / 4);
+    for (let index = 0; index < 10; index += 1) relay.post(text);
+    assert.equal(relay.handed.length, 4, 'a window of texts goes to the shell');
+    relay.handed[0].reply();
+    await settle();
+    assert.equal(relay.handed.length, 5, 'the next goes once the shell has taken one');
+    assert.deepEqual(plain(relay.handed[0].message), { frame: 'https://portaal.norvak.nl/app/', body: text });
+
+    // Small texts: a count bounds the window too.
+    const small = createRelay();
+    for (let index = 0; index < 100; index += 1) small.post('{}');
+    assert.equal(small.handed.length, small.windowMessages);
+
+    // Texts beyond the bound of what may wait are refused, one report at a time.
+    const full = createRelay();
+    const large = 'y'.repeat(full.maxUnits);
+    const fitting = Math.floor(full.waitingLimit / (full.maxUnits + 64));
+    for (let index = 0; index < fitting + 5; index += 1) full.post(large);
+    full.post('x'.repeat(full.maxUnits + 1));
+    full.post(42);
+    const refusals = full.handed.filter((entry) => 'refused' in entry.message);
+    assert.deepEqual(refusals.map((entry) => entry.message.refused), ['inFlight']);
+    assert.equal(full.handed.length, 2, 'one text and one refusal are with the shell');
+});
