@@ -42,6 +42,7 @@ InvocationHandler::InvocationHandler(const InvocationKey& key, const ConfigBundl
 void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
 {
     auto& [http, body, responder, page] = call;
+    responder.fall_back_to(unanswered_answer());
     if (http.method == "OPTIONS") return std::move(responder).respond(preflight_answer());
     if (http.method != "POST") return std::move(responder).respond(method_not_allowed_answer());
 

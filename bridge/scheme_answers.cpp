@@ -55,6 +55,11 @@ shell::HttpResponse webview_gone_answer()
     return request_error_answer("failed to acquire webview reference");
 }
 
+shell::HttpResponse unanswered_answer()
+{
+    return request_error_answer("request dropped without an answer");
+}
+
 shell::HttpResponse result_answer(const InvocationResult& result)
 {
     return std::visit(Overloaded{

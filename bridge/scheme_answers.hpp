@@ -18,6 +18,8 @@ namespace norvak::bridge {
 // that is gone.
 [[nodiscard]] shell::HttpResponse request_error_answer(std::string_view text);
 [[nodiscard]] shell::HttpResponse webview_gone_answer();
+// The answer to an invocation that was dropped without one.
+[[nodiscard]] shell::HttpResponse unanswered_answer();
 // 200 with a dispatched invocation's result, marked ok or error.
 [[nodiscard]] shell::HttpResponse result_answer(const InvocationResult& result);
 

@@ -15,6 +15,7 @@ SchemeResponder& SchemeResponder::operator=(SchemeResponder&& other) noexcept
     if (this != &other) {
         answer_if_unanswered();
         deliver_ = std::exchange(other.deliver_, nullptr);
+        fallback_ = std::exchange(other.fallback_, std::nullopt);
     }
     return *this;
 }
@@ -37,7 +38,7 @@ void SchemeResponder::drop() &&
 // Most responders are moved from or have answered: they build no answer.
 void SchemeResponder::answer_if_unanswered()
 {
-    if (deliver_) finish(unanswered());
+    if (deliver_) finish(fallback_ ? std::move(*fallback_) : unanswered());
 }
 
 void SchemeResponder::finish(std::optional<HttpResponse> response)

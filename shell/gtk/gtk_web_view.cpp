@@ -299,11 +299,14 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
     // The relay sends { frame, body }: the frame's own URL and the text the
     // page posted, both within their bounds; or { refused } with the reason
     // it kept a message back.
-    PageMessage received{.page = self->page_};
-    if (auto refused = text_of("refused"))
+    PageMessage received;
+    received.page = self->page_;
+    if (auto refused = text_of("refused")) {
         received.refusal = *refused == kRefusedInFlight ? MessageRefusal::TooManyInFlight : MessageRefusal::TooLarge;
-    else
-        received = PageMessage{text_of("body"), text_of("frame"), MessageRefusal::None, self->page_};
+    } else {
+        received.body = text_of("body");
+        received.frame_url = text_of("frame");
+    }
     self->options_.on_message(std::move(received));
     return TRUE;
 }

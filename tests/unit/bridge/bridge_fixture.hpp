@@ -53,7 +53,7 @@ struct SchemeOutcome {
 
 // "test|echo" answers with its arguments, raw bytes as bytes; "test|later"
 // answers the same from another thread; "test|bad_text" answers with a
-// string that is not UTF-8.
+// string that is not UTF-8; "test|drop" never answers.
 class TestCommandSet final : public CommandSet {
 public:
     explicit TestCommandSet(std::string name = "test") : name_(std::move(name)) {}
@@ -79,6 +79,8 @@ public:
         } else if (command == "later") {
             workers_.emplace_back([respond = std::exchange(respond, nullptr), body = std::move(request.body),
                                    echo]() mutable { respond(echo(std::move(body))); });
+        } else if (command == "drop") {
+            respond = nullptr;
         } else if (command == "bad_text") {
             std::exchange(respond, nullptr)(Succeeded{nlohmann::json(std::string("\xff"))});
         } else {
@@ -115,7 +117,7 @@ inline PermissionGrant test_grant()
 {
     PermissionGrant grant;
     for (std::string command :
-         {"plugin:test|echo", "plugin:test|echo|extra", "plugin:test|later", "plugin:test|bad_text",
+         {"plugin:test|echo", "plugin:test|echo|extra", "plugin:test|later", "plugin:test|bad_text", "plugin:test|drop",
           "plugin:test|nothing", "plugin:nosuchset|x", "plugin:window|start_dragging", "plugin:event|listen"}) {
         grant.allow[command] = {entry_for(OriginKind::Remote, {"main"}, {}, std::string(kPortalOrigin) + "/*"),
                                 entry_for(OriginKind::Local, {"main"})};

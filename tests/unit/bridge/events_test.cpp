@@ -159,7 +159,9 @@ std::optional<std::string> failure_text(const InvocationResult& result)
 
 TEST(EventName, LettersAndDigitsOfAnyScriptAndFourMarksAreValid)
 {
-    for (std::string_view name : {"", "shell://resize", "a-b_c/d:e", "Zz09", "été", "名前", "Ελλάδα", "٣٤", "x²", "Ⅻ"})
+    // "कि" ends in a vowel sign, a mark with the Alphabetic property.
+    for (std::string_view name :
+         {"", "shell://resize", "a-b_c/d:e", "Zz09", "été", "名前", "Ελλάδα", "٣٤", "x²", "Ⅻ", "कि", "ℌ"})
         EXPECT_TRUE(is_valid_event_name(name)) << name;
     for (std::string_view name : {"a b", "a.b", "a!b", "a\tb", "a@b", "a+b", "smile😀", "a\u00a0b", "\xff", "\xc3"})
         EXPECT_FALSE(is_valid_event_name(name)) << name;

@@ -349,6 +349,19 @@ TEST_F(PermittedSchemeTransport, AnswersCommandsThatCompleteOnAnotherThread)
     EXPECT_EQ(body_text(*outcome->response), body);
 }
 
+// A command that never answers still ends its request, with an answer any
+// origin may read like every other.
+TEST_F(PermittedSchemeTransport, ACommandThatNeverAnswersIsAnsweredForIt)
+{
+    auto outcome = post({"POST", "ipc://localhost/plugin%3Atest%7Cdrop", valid_headers(), {}});
+    ASSERT_EQ(outcome.deliveries, 1);
+    ASSERT_TRUE(outcome.response);
+    EXPECT_EQ(outcome.response->status, 500);
+    EXPECT_EQ(body_text(*outcome.response), "request dropped without an answer");
+    EXPECT_EQ(header(*outcome.response, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(header(*outcome.response, "Access-Control-Expose-Headers"), "Shell-Response");
+}
+
 TEST_F(PermittedSchemeTransport, ARegisteredSetTakesTheNameOfTheOneItReplaces)
 {
     commands_.add(std::make_shared<TestCommandSet>("event"));
