@@ -29,15 +29,15 @@ bool ChannelCommandSet::handle(std::string_view command, InvocationRequest& requ
     if (command != "fetch") return false;
     auto id = request.headers.find("Shell-Channel-Id").and_then(parse_header_u32);
     if (!id) {
-        std::exchange(respond, nullptr)(refusal("missing channel id header"));
+        std::move(respond).respond(refusal("missing channel id header"));
         return true;
     }
     auto data = queue_->take(*id);
     if (!data) {
-        std::exchange(respond, nullptr)(refusal("data not found"));
+        std::move(respond).respond(refusal("data not found"));
         return true;
     }
-    std::exchange(respond, nullptr)(SucceededWithBytes{std::move(*data)});
+    std::move(respond).respond(SucceededWithBytes{std::move(*data)});
     return true;
 }
 

@@ -33,7 +33,7 @@ void dispatch(const DispatchContext& context, InvocationRequest request, ResultC
     if (!target) {
         // The application has no commands of its own and no manifest, so no
         // permission is asked for such a name.
-        respond(refusal("Command " + request.command + " not found"));
+        std::move(respond).respond(refusal("Command " + request.command + " not found"));
         return;
     }
 
@@ -42,20 +42,20 @@ void dispatch(const DispatchContext& context, InvocationRequest request, ResultC
         auto allowed =
             check_access(context.grant, request.command, context.window_label, context.webview_label, origin);
         if (allowed.empty()) {
-            respond(refusal("Command " + request.command + " not allowed by ACL"));
+            std::move(respond).respond(refusal("Command " + request.command + " not allowed by ACL"));
             return;
         }
     }
 
     const CommandSet* set = context.commands.find(target->set);
     if (!set) {
-        respond(refusal("plugin " + std::string(target->set) + " not found"));
+        std::move(respond).respond(refusal("plugin " + std::string(target->set) + " not found"));
         return;
     }
     std::string command(target->command);
     request.window_label = context.window_label;
     request.webview_label = context.webview_label;
-    if (!set->handle(command, request, respond)) respond(refusal("Command " + command + " not found"));
+    if (!set->handle(command, request, respond)) std::move(respond).respond(refusal("Command " + command + " not found"));
 }
 
 } // namespace norvak::bridge

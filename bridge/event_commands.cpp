@@ -137,7 +137,7 @@ bool EventCommandSet::handle(std::string_view command, InvocationRequest& reques
     }};
     for (const CommandEntry& entry : kCommands) {
         if (entry.name != command) continue;
-        std::exchange(respond, nullptr)((this->*entry.run)(command, request));
+        std::move(respond).respond((this->*entry.run)(command, request));
         return true;
     }
     return false;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 
 namespace norvak::bridge {
@@ -60,7 +62,46 @@ using InvocationResult = std::variant<Succeeded, SucceededWithBytes, Failed>;
     return Failed{nlohmann::json(std::move(text))};
 }
 
-// Receives the one answer to one invocation; may be called on any thread.
-using ResultCallback = std::move_only_function<void(InvocationResult)>;
+// The text of the refusal an invocation gets when its command drops it.
+inline constexpr std::string_view kUnansweredText = "the command ended without an answer";
+
+// The one answer to one invocation, over either transport. Move-only;
+// answering consumes it, and one destroyed unanswered refuses the
+// invocation itself, so that no path can leave a page waiting. It may be
+// answered, or destroyed, on any thread.
+class ResultCallback {
+public:
+    using Deliver = std::move_only_function<void(InvocationResult)>;
+
+    explicit ResultCallback(Deliver deliver) : deliver_(std::move(deliver)) {}
+    ResultCallback(ResultCallback&& other) noexcept : deliver_(std::exchange(other.deliver_, nullptr)) {}
+    ResultCallback& operator=(ResultCallback&& other) noexcept
+    {
+        if (this != &other) {
+            refuse_if_unanswered();
+            deliver_ = std::exchange(other.deliver_, nullptr);
+        }
+        return *this;
+    }
+    ResultCallback(const ResultCallback&) = delete;
+    ResultCallback& operator=(const ResultCallback&) = delete;
+    ~ResultCallback() { refuse_if_unanswered(); }
+
+    // Whether it is still to be answered.
+    [[nodiscard]] explicit operator bool() const { return static_cast<bool>(deliver_); }
+
+    void respond(InvocationResult result) &&
+    {
+        if (auto deliver = std::exchange(deliver_, nullptr)) deliver(std::move(result));
+    }
+
+private:
+    void refuse_if_unanswered()
+    {
+        if (deliver_) std::move(*this).respond(refusal(std::string(kUnansweredText)));
+    }
+
+    Deliver deliver_;
+};
 
 } // namespace norvak::bridge

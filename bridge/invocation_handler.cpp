@@ -65,9 +65,9 @@ void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
             handler->run(size, [handler, head = std::move(head), bytes = std::move(bytes), answer]() mutable {
                 auto request = add_scheme_body(std::move(head), std::move(bytes));
                 if (!request) return std::move(*answer).respond(request_error_answer(request.error().message));
-                handler->dispatch_request(std::move(*request), [answer](InvocationResult result) {
-                    std::move(*answer).respond(result_answer(result));
-                });
+                handler->dispatch_request(std::move(*request), ResultCallback([answer](InvocationResult result) {
+                                              std::move(*answer).respond(result_answer(result));
+                                          }));
             });
         if (!taken) std::move(*answer).respond(request_error_answer(too_many_in_flight_text()));
     });
@@ -110,10 +110,10 @@ void InvocationHandler::answer_message(shell::PageId page, InvocationRequest req
     const CallbackId failure_id = request.failure_id;
     std::optional<std::string> mark = request.page_mark;
     request.page = page;
-    dispatch_request(std::move(request),
-                     [channel = page_, page, success_id, failure_id, mark = std::move(mark)](InvocationResult result) {
+    dispatch_request(std::move(request), ResultCallback([channel = page_, page, success_id, failure_id,
+                                                         mark = std::move(mark)](InvocationResult result) {
                          channel->evaluate_script(page, run_callback_script(success_id, failure_id, result, mark));
-                     });
+                     }));
 }
 
 bool InvocationHandler::run(std::size_t bytes, std::function<void()> work) const

@@ -53,7 +53,7 @@ struct SchemeOutcome {
 
 // "test|echo" answers with its arguments, raw bytes as bytes; "test|later"
 // answers the same from another thread; "test|bad_text" answers with a
-// string that is not UTF-8; "test|drop" never answers.
+// string that is not UTF-8; "test|drop" lets its answer go unanswered.
 class TestCommandSet final : public CommandSet {
 public:
     explicit TestCommandSet(std::string name = "test") : name_(std::move(name)) {}
@@ -75,14 +75,15 @@ public:
             return Succeeded{std::move(std::get<nlohmann::json>(body))};
         };
         if (command == "echo" || command == "listen") {
-            std::exchange(respond, nullptr)(echo(std::move(request.body)));
+            std::move(respond).respond(echo(std::move(request.body)));
         } else if (command == "later") {
-            workers_.emplace_back([respond = std::exchange(respond, nullptr), body = std::move(request.body),
-                                   echo]() mutable { respond(echo(std::move(body))); });
+            workers_.emplace_back([respond = std::move(respond), body = std::move(request.body), echo]() mutable {
+                std::move(respond).respond(echo(std::move(body)));
+            });
         } else if (command == "drop") {
-            respond = nullptr;
+            [[maybe_unused]] ResultCallback dropped = std::move(respond);
         } else if (command == "bad_text") {
-            std::exchange(respond, nullptr)(Succeeded{nlohmann::json(std::string("\xff"))});
+            std::move(respond).respond(Succeeded{nlohmann::json(std::string("\xff"))});
         } else {
             return false;
         }

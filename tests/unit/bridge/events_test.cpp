@@ -120,7 +120,7 @@ protected:
         request.window_label = webview_label;
         request.webview_label = std::move(webview_label);
         std::optional<InvocationResult> result;
-        ResultCallback respond = [&](InvocationResult answer) { result = std::move(answer); };
+        ResultCallback respond([&](InvocationResult answer) { result = std::move(answer); });
         EXPECT_TRUE(set_.handle(command, request, respond)) << command;
         EXPECT_TRUE(result.has_value()) << command << " answered before returning";
         return result ? std::move(*result) : refusal("no answer");
@@ -260,12 +260,12 @@ TEST_F(EventsTest, TheSetHandlesEveryCommandTheCatalogueNamesAndNoOther)
     for (std::string_view command : event_set->commands) {
         InvocationRequest request;
         int answers = 0;
-        ResultCallback respond = [&](InvocationResult) { ++answers; };
+        ResultCallback respond([&](InvocationResult) { ++answers; });
         EXPECT_TRUE(set_.handle(command, request, respond)) << command;
         EXPECT_EQ(answers, 1) << command;
     }
     InvocationRequest request;
-    ResultCallback respond = [](InvocationResult) {};
+    ResultCallback respond([](InvocationResult) {});
     EXPECT_FALSE(set_.handle("listen_all", request, respond));
     EXPECT_TRUE(respond) << "an unknown command leaves the callback to the dispatch";
 }
@@ -342,7 +342,7 @@ TEST_F(EventsTest, TheDispatchHandsTheSetTheWebViewThatReceivedTheInvocation)
         request.body = json{{"event", "x"}, {"target", {{"kind", "Any"}}}, {"handler", 3}};
         std::optional<InvocationResult> result;
         dispatch(DispatchContext{grant, commands, "main", "side"}, std::move(request),
-                 [&](InvocationResult answer) { result = std::move(answer); });
+                 ResultCallback([&](InvocationResult answer) { result = std::move(answer); }));
         return result;
     };
 
@@ -537,7 +537,7 @@ TEST_F(EventsTest, OnlyAWindowOrWebviewWindowCloseListenerOfThatLabelHoldsTheWin
         InvocationRequest request;
         request.webview_label = "side";
         request.body = json{{"event", c.event}, {"target", listener_target_json(c.target)}, {"handler", 1}};
-        ResultCallback respond = [](InvocationResult) {};
+        ResultCallback respond([](InvocationResult) {});
         ASSERT_TRUE(set.handle("listen", request, respond));
         evaluations.take();
 

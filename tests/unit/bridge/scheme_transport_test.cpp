@@ -349,17 +349,32 @@ TEST_F(PermittedSchemeTransport, AnswersCommandsThatCompleteOnAnotherThread)
     EXPECT_EQ(body_text(*outcome->response), body);
 }
 
-// A command that never answers still ends its request, with an answer any
-// origin may read like every other.
-TEST_F(PermittedSchemeTransport, ACommandThatNeverAnswersIsAnsweredForIt)
+// A command that lets its answer go still ends its request, refused like
+// any other failure.
+TEST_F(PermittedSchemeTransport, ACommandThatNeverAnswersIsRefusedForIt)
 {
     auto outcome = post({"POST", "ipc://localhost/plugin%3Atest%7Cdrop", valid_headers(), {}});
     ASSERT_EQ(outcome.deliveries, 1);
     ASSERT_TRUE(outcome.response);
-    EXPECT_EQ(outcome.response->status, 500);
-    EXPECT_EQ(body_text(*outcome.response), "request dropped without an answer");
-    EXPECT_EQ(header(*outcome.response, "Access-Control-Allow-Origin"), "*");
-    EXPECT_EQ(header(*outcome.response, "Access-Control-Expose-Headers"), "Shell-Response");
+    EXPECT_EQ(header(*outcome.response, "Shell-Response"), "error");
+    EXPECT_EQ(body_text(*outcome.response), R"("the command ended without an answer")");
+}
+
+// A request that never reaches a command (its body was never handed over)
+// is answered by its responder, with the headers every answer carries.
+TEST_F(SchemeTransport, ARequestDroppedBeforeItsCommandIsAnsweredWithTheSchemesHeaders)
+{
+    auto outcome = std::make_shared<SchemeOutcome>();
+    handler_->handle_scheme_request(
+        {{"POST", "ipc://localhost" + kDragging, valid_headers(), {}},
+         shell::RequestBody([](shell::RequestBody::Done) {}),
+         shell::SchemeResponder([outcome](auto response) { outcome->response = std::move(response); }),
+         1});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(outcome->response->status, 500);
+    EXPECT_EQ(body_text(*outcome->response), "request dropped without an answer");
+    EXPECT_EQ(header(*outcome->response, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(header(*outcome->response, "Access-Control-Expose-Headers"), "Shell-Response");
 }
 
 TEST_F(PermittedSchemeTransport, ARegisteredSetTakesTheNameOfTheOneItReplaces)
