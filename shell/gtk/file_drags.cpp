@@ -33,10 +33,16 @@ std::vector<std::string> dragged_paths(GtkSelectionData* data)
 
 } // namespace
 
+bool FileDragReceiver::from_page(GdkDragContext* context) const
+{
+    return gtk_drag_get_source_widget(context) == GTK_WIDGET(view_);
+}
+
 FileDragReceiver::FileDragReceiver(WebKitWebView* view, std::function<void(const WebViewNotice&)> on_notice)
     : view_(view), on_notice_(std::move(on_notice))
 {
-    // Connected before the engine's own class handlers, which these keep from running.
+    // Connected before the engine's own class handlers, which these keep from
+    // running for every drag from outside the view.
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_motion), this);
     g_signal_connect(view_, "drag-leave", G_CALLBACK(on_leave), this);
     g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drop), this);
@@ -79,15 +85,17 @@ void FileDragReceiver::deliver(FileDragTracker::Delivery delivery, GdkDragContex
 gboolean FileDragReceiver::on_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data)
 {
     auto* self = static_cast<FileDragReceiver*>(data);
+    if (self->from_page(context)) return FALSE;
     self->cancel_leave();
     gdk_drag_status(context, GDK_ACTION_COPY, time);
     self->apply(self->tracker_.motion(drag_point(x, y)), context, time);
     return TRUE;
 }
 
-void FileDragReceiver::on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data)
+void FileDragReceiver::on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer data)
 {
     auto* self = static_cast<FileDragReceiver*>(data);
+    if (self->from_page(context)) return;
     g_signal_stop_emission_by_name(widget, "drag-leave");
     // GTK also sends a leave right before a drop; only a leave that no drop
     // follows in the same turn of the loop ends the drag.
@@ -105,6 +113,7 @@ void FileDragReceiver::on_leave(GtkWidget* widget, GdkDragContext*, guint, gpoin
 gboolean FileDragReceiver::on_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data)
 {
     auto* self = static_cast<FileDragReceiver*>(data);
+    if (self->from_page(context)) return FALSE;
     self->cancel_leave();
     self->apply(self->tracker_.drop(drag_point(x, y)), context, time);
     return TRUE;
@@ -114,6 +123,7 @@ void FileDragReceiver::on_data(GtkWidget* widget, GdkDragContext* context, gint,
                                guint, guint time, gpointer data)
 {
     auto* self = static_cast<FileDragReceiver*>(data);
+    if (self->from_page(context)) return;
     g_signal_stop_emission_by_name(widget, "drag-data-received");
     // The position given here is 0,0 while the drag moves; the tracker keeps
     // the one from the motion or the drop instead.

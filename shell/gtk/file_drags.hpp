@@ -9,9 +9,10 @@
 
 namespace norvak::shell::gtk {
 
-// Takes every drag over the view away from the engine, so the page never
-// sees one, and reports it as file-drag notices with the dragged paths.
-// Must be destroyed before the view.
+// Takes every drag that comes from outside the view away from the engine, so
+// the page never sees one, and reports it as file-drag notices with the
+// dragged paths. A drag the page itself started is the page's own and goes to
+// the engine unchanged. Must be destroyed before the view.
 class FileDragReceiver {
 public:
     FileDragReceiver(WebKitWebView* view, std::function<void(const WebViewNotice&)> on_notice);
@@ -29,6 +30,9 @@ private:
     void apply(const FileDragTracker::Step& step, GdkDragContext* context, guint time);
     void deliver(FileDragTracker::Delivery delivery, GdkDragContext* context, guint time);
     void cancel_leave();
+    // The drag began in this view: GTK names the source widget only for drags
+    // that start in this process.
+    [[nodiscard]] bool from_page(GdkDragContext* context) const;
     void report(const std::optional<WebViewNotice>& notice);
 
     WebKitWebView* view_;

@@ -1,5 +1,5 @@
 """The web view of the real program: website data, new windows, downloads, links
-other programs would open, file drags, side buttons, media, printing, the title
+other programs would open, drags, side buttons, media, printing, the title
 and a dying web process."""
 
 import json
@@ -154,9 +154,28 @@ class WebView(harness.PortalTest):
         self.portal.wait_report("shown")
         self.no_report("step", 3)
 
-    # File drags
+    # Drags
 
-    def test_a_file_dragged_onto_the_page_never_reaches_its_drop_handler(self):
+    def drag_in_page(self, app, start, end):
+        """A pointer drag with the primary button inside the page, from one point of it to another."""
+        self.pointer_to(app, *start)
+        harness.run("xdotool", "mousedown", "1")
+        top = self.menu_bar_height(app)
+        for step in range(1, 21):
+            x = start[0] + (end[0] - start[0]) * step // 20
+            y = start[1] + (end[1] - start[1]) * step // 20
+            harness.run("xdotool", "mousemove", "--window", app.window, str(x), str(y + top))
+            time.sleep(0.05)
+        time.sleep(0.3)
+        harness.run("xdotool", "mouseup", "1")
+
+    def page_drags_until_drop(self):
+        events = []
+        while not events or events[-1]["type"] != "drop":
+            events.append(self.portal.wait_report("page-drag", timeout=10))
+        return events
+
+    def test_a_drag_within_the_page_reaches_it_with_its_data_and_a_file_from_outside_does_not(self):
         self.serve({})
         app = self.start()
         self.portal.wait_report("shown")
@@ -165,11 +184,20 @@ class WebView(harness.PortalTest):
         files = [folder / "loon strook.pdf", folder / "\u00e9t\u00e9.txt"]
         for file in files:
             file.write_text("x")
-        # A real XDND drag from the drag source onto the page.
+        # A real XDND drag from another program onto the page.
         output = harness.drag_files(app.window, files, 240, self.menu_bar_height(app) + 600)
         self.assertIn("data-requested", output, "the view never asked for the dragged files")
         self.assertNotIn("failed", output, "the view did not accept the drop")
         self.no_report("page-drag", 0.5)
+
+        # The page's own card, dragged onto the zone below it.
+        self.drag_in_page(app, (360, 450), (240, 700))
+        events = self.page_drags_until_drop()
+        kinds = [event["type"] for event in events]
+        self.assertEqual(kinds[0], "dragenter", kinds)
+        self.assertIn("dragover", kinds)
+        self.assertTrue(all("text/plain" in event["types"] for event in events), events)
+        self.assertEqual((events[-1]["target"], events[-1]["data"]), ("bottom", "card-7"))
         self.assertIsNone(app.process.poll())
 
     # Side buttons
