@@ -40,19 +40,6 @@ bool is_builtin_scheme(std::string_view scheme)
     return false;
 }
 
-// A response the server marks as an attachment is a download to the engine,
-// even when it could show the content.
-bool is_attachment(WebKitResponsePolicyDecision* decision)
-{
-    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
-    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
-    char* disposition = nullptr;
-    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
-    const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
-    g_free(disposition);
-    return attachment;
-}
-
 // The failures that come from the shell's own refusal of a response (102)
 // and from links the engine cannot open, mailto:, tel: and unknown schemes
 // alike (101): the page stays on screen instead of the engine's error page.
@@ -317,9 +304,10 @@ gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         // Using a response the engine cannot show renders its bytes as text
-        // over the page, and the default saves it, like an attachment, as a
-        // download: refusing it keeps the page and saves nothing.
-        if (!webkit_response_policy_decision_is_mime_type_supported(response) || is_attachment(response)) {
+        // over the page, and the default saves it as a download: refusing it
+        // keeps the page and saves nothing. What it can show is used, an
+        // attachment too, which the default would save instead.
+        if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }

@@ -15,10 +15,44 @@ import harness
 APP_ID = harness.APP_ID
 CONTENT_HEIGHT = 900
 OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
+# A GTK module that reports on stderr what the window shows (tests/e2e/gtk_spy.c).
+SPY = {"GTK_MODULES": harness.CONFIG["gtk_spy"], "LC_ALL": "C.UTF-8"}
 
 
 def page(scenario):
     return (harness.PORTAL / "web_view.html").read_text().replace("@@SCENARIO@@", json.dumps(scenario))
+
+
+def red_page_pdf():
+    """A one-page PDF, its page filled with red."""
+    paint = b"1 0 0 rg 0 0 200 200 re f"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+               b"<< /Length %d >>\nstream\n%s\nendstream" % (len(paint), paint)]
+    document, offsets = b"%PDF-1.4\n", []
+    for number, content in enumerate(objects, 1):
+        offsets.append(len(document))
+        document += b"%d 0 obj\n%s\nendobj\n" % (number, content)
+    xref = len(document)
+    document += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    document += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    return document + b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+
+
+def spy_lines(app, kind):
+    """What the GTK spy reported of one kind, in order."""
+    prefix = f"spy: {kind} "
+    return [line[len(prefix):] for line in app.stderr().splitlines() if line.startswith(prefix)]
+
+
+def wait_spy(app, kind, count, timeout=15):
+    """The spy's reports of one kind once there are `count` of them."""
+    deadline = time.monotonic() + timeout
+    while len(lines := spy_lines(app, kind)) < count:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{len(lines)} of {count} spy reports {kind!r} within {timeout} s: {lines}")
+        time.sleep(0.1)
+    return lines
 
 
 def home_listing(home):
@@ -119,13 +153,13 @@ class WebView(harness.PortalTest):
                 f"x-scheme-handler/{scheme}=norvak-test-handler.desktop\n" for scheme in ("mailto", "tel", "norvak-unknown")))
 
     def test_downloads_and_unshowable_responses_save_nothing_and_leave_the_page(self):
-        steps = ["/app/unshowable.bin", "/app/attachment.txt", "/app/archive.zip", "download:/app/marked.txt",
+        steps = ["/app/unshowable.bin", "/app/attachment.xls", "/app/archive.zip", "download:/app/marked.txt",
                  "mailto:hr@norvak.example", "tel:+31201234567", "norvak-unknown:open"]
         self.serve({"steps": steps})
         body = b"PK\x03\x04 not a page " * 64
         self.portal.routes["/app/unshowable.bin"] = (200, [("Content-Type", "application/x-norvak-unknown")], body)
-        self.portal.routes["/app/attachment.txt"] = (
-            200, [("Content-Type", "text/plain"), ("Content-Disposition", 'attachment; filename="loonstrook.txt"')], b"salary")
+        self.portal.routes["/app/attachment.xls"] = (
+            200, [("Content-Type", "application/vnd.ms-excel"), ("Content-Disposition", 'attachment; filename="loon.xls"')], body)
         self.portal.routes["/app/archive.zip"] = (200, [("Content-Type", "application/zip")], body)
         self.portal.routes["/app/marked.txt"] = (200, [("Content-Type", "text/plain")], b"payslip")
         home = Path(tempfile.mkdtemp(prefix="norvak-e2e-"))
@@ -141,12 +175,28 @@ class WebView(harness.PortalTest):
             self.assertEqual(reached["url"], f"{harness.ORIGIN}/app/")
         # The shell cancels the marked download as the engine starts it, which
         # can be before its request is sent: the portal need not see that one.
-        for path in ("/app/unshowable.bin", "/app/attachment.txt", "/app/archive.zip"):
+        for path in ("/app/unshowable.bin", "/app/attachment.xls", "/app/archive.zip"):
             self.assertTrue(self.requested(path), f"{path} was never asked for")
         time.sleep(1)
         self.assertEqual(home_listing(home) - before, set())
         self.assertFalse((home / "launched").exists())
         self.assertEqual(len(app.windows()), 1)
+
+    def test_a_pdf_served_as_an_attachment_is_shown_and_saves_nothing(self):
+        self.serve({"steps": ["/app/loonstrook.pdf"]})
+        self.portal.routes["/app/loonstrook.pdf"] = (
+            200, [("Content-Type", "application/pdf"), ("Content-Disposition", 'attachment; filename="loonstrook.pdf"')],
+            red_page_pdf())
+        home = Path(tempfile.mkdtemp(prefix="norvak-e2e-"))
+        self.addCleanup(shutil.rmtree, home, True)
+        app = self.start(home=home, env=SPY)
+        self.portal.wait_report("shown")
+        before = home_listing(home)
+        loaded = wait_spy(app, "loaded", 2)
+        self.assertEqual(loaded[1], f"{harness.ORIGIN}/app/loonstrook.pdf application/pdf")
+        self.no_report("step", 2)  # the page that opened it is gone
+        self.assertEqual(home_listing(home) - before, set())
+        self.assertEqual([path for path in home_listing(home) if "loonstrook" in path], [])
 
     def test_a_failed_load_of_the_portal_shows_the_engines_error_page(self):
         self.serve({"steps": [f"http://127.0.0.1:{harness.PORT + 1}/app/"]})
