@@ -1,5 +1,6 @@
 #include "gtk_web_view.hpp"
 
+#include "context_menu.hpp"
 #include "scheme_bridge.hpp"
 #include "shell/media_capture.hpp"
 #include "side_buttons.hpp"
@@ -208,6 +209,7 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     take_side_buttons(view_);
+    trim_context_menu(view_);
     // Without the receiver every drag goes to the engine unchanged.
     if (options_.drag_drop_enabled)
         drags_ = std::make_unique<FileDragReceiver>(view_, [this](const WebViewNotice& notice) { notify(notice); });

@@ -250,6 +250,32 @@ class WebView(harness.PortalTest):
         self.assertEqual((events[-1]["target"], events[-1]["data"]), ("bottom", "card-7"))
         self.assertIsNone(app.process.poll())
 
+    # The context menu
+
+    def test_the_context_menu_has_no_new_window_or_download_entry_and_keeps_the_rest(self):
+        self.portal.page_file("/app/", "context_menu.html")
+        picture = (harness.ROOT / "icons/32x32.png").read_bytes()
+        self.portal.routes["/app/photo.png"] = (200, [("Content-Type", "image/png")], picture)
+        # The engine offers the video's entries once its source answers, even with what it cannot play.
+        self.portal.routes["/app/clip.webm"] = (200, [("Content-Type", "video/webm")], picture)
+        app = self.start(env=SPY)
+        self.portal.wait_report("shown")
+        cases = [  # what is right-clicked, a point of it, entries that stay
+            ("link", (40, 40), {"Open Link", "Copy Link Location"}),
+            ("image", (40, 140), {"Copy Image", "Copy Image Address"}),
+            ("video", (40, 240), {"Play", "Copy Video Link Location"}),
+            ("frame", (40, 340), {"Back", "Reload"}),
+        ]
+        for number, (what, point, kept) in enumerate(cases, 1):
+            with self.subTest(what):
+                self.pointer_to(app, *point)
+                harness.run("xdotool", "click", "3")
+                entries = wait_spy(app, "menu", number)[-1].split("|")
+                harness.run("xdotool", "key", "Escape")
+                self.assertLessEqual(kept, set(entries), entries)
+                dead = [entry for entry in entries if any(word in entry for word in ("New Window", "Download", "Save"))]
+                self.assertEqual(dead, [])
+
     # Side buttons
 
     def test_the_back_side_button_gives_the_page_button_3_and_goes_back(self):
