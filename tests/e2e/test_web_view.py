@@ -1,6 +1,6 @@
 """The web view of the real program: website data, new windows, downloads, links
-other programs would open, drags, side buttons, media, printing, the title
-and a dying web process."""
+other programs would open, documents, drags, the context menu, side buttons,
+media, printing, the title and a dying web process."""
 
 import json
 import os
