@@ -1,5 +1,6 @@
 #include "app/url.hpp"
 #include "app/utf8.hpp"
+#include "node_runner.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -89,19 +90,9 @@ std::optional<std::vector<NodeAnswer>> ask_node(const std::vector<std::string_vi
     nlohmann::json inputs = nlohmann::json::array();
     for (std::string_view text : texts)
         inputs.push_back(text);
-    std::string argument = inputs.dump();
-    std::vector<const char*> argv = {NORVAK_NODE, NORVAK_URL_ORACLE, argument.c_str(), nullptr};
-    char* out = nullptr;
-    int status = 0;
-    GError* error = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<char**>(argv.data()), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr,
-                      &out, nullptr, &status, &error)) {
-        g_clear_error(&error);
-        return std::nullopt;
-    }
-    std::string text = out ? out : "";
-    g_free(out);
-    if (!g_spawn_check_wait_status(status, nullptr)) return std::nullopt;
+    const auto run = norvak::testing::run_node({NORVAK_URL_ORACLE, inputs.dump()});
+    if (run.status != 0) return std::nullopt;
+    const std::string& text = run.output;
 
     std::vector<NodeAnswer> answers;
     for (const nlohmann::json& item : nlohmann::json::parse(text)) {
@@ -117,7 +108,6 @@ std::optional<std::vector<NodeAnswer>> ask_node(const std::vector<std::string_vi
 
 TEST(Url, ParsesTheShapesOfThisSystemAsNodeDoes)
 {
-    if (!std::filesystem::exists(NORVAK_NODE)) GTEST_SKIP() << "node is not installed";
     std::vector<std::string_view> inputs;
     for (const UrlCase& c : kUrlCases)
         inputs.push_back(c.input);
@@ -167,7 +157,6 @@ TEST(Url, ParsesTheShapesOfThisSystemAsNodeDoes)
 // URL Standard too.
 TEST(Url, TrustsNoOriginNodeReadsOtherwiseOnTheFuzzCorpus)
 {
-    if (!std::filesystem::exists(NORVAK_NODE)) GTEST_SKIP() << "node is not installed";
     std::vector<std::string> corpus;
     for (const auto& entry : std::filesystem::directory_iterator(NORVAK_URL_CORPUS)) {
         std::ifstream file(entry.path(), std::ios::binary);
@@ -199,8 +188,11 @@ TEST(Url, TrustsNoOriginNodeReadsOtherwiseOnTheFuzzCorpus)
                                                      : node.protocol + "//" + node.host;
         ++both;
         if (url->origin() != theirs) ++differ;
-        for (const std::string& origin : trusted)
-            if (lower(url->origin()) == origin) EXPECT_EQ(lower(theirs), origin);
+        for (const std::string& origin : trusted) {
+            if (lower(url->origin()) == origin) {
+                EXPECT_EQ(lower(theirs), origin);
+            }
+        }
     }
     std::cout << both << " corpus inputs with an origin, " << differ << " of them read otherwise by Node\n";
 }

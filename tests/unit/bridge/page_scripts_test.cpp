@@ -1,4 +1,5 @@
 #include "bridge/page_scripts.hpp"
+#include "node_runner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,28 +65,14 @@ std::size_t count(std::string_view text, std::string_view part)
     return found;
 }
 
-// Runs node with its options and a script file holding `text`; returns
-// node's exit status and what it printed.
-struct NodeRun {
-    int status = -1;
-    std::string output;
-};
-
-NodeRun run_node(std::string_view argument, std::string_view text)
+// Runs node with its options on a script file holding `text`.
+norvak::testing::NodeRun run_node(std::string_view argument, std::string_view text)
 {
-    char directory_template[] = "/tmp/page-scripts-XXXXXX";
-    const std::filesystem::path directory = mkdtemp(directory_template);
-    const auto script = directory / "script.js";
-    const auto output = directory / "output.txt";
-    std::ofstream(script, std::ios::binary) << text;
-    const std::string command = std::string(NORVAK_NODE_EXECUTABLE) + " " + std::string(argument) + " " +
-                                script.string() + " >" + output.string() + " 2>&1";
-    NodeRun run;
-    run.status = std::system(command.c_str());
-    std::ifstream in(output);
-    run.output.assign(std::istreambuf_iterator<char>(in), {});
-    std::filesystem::remove_all(directory);
-    return run;
+    const norvak::testing::ScratchFolder folder;
+    std::vector<std::string> arguments;
+    if (!argument.empty()) arguments.emplace_back(argument);
+    arguments.push_back(folder.write("script.js", text).string());
+    return norvak::testing::run_node(arguments);
 }
 
 TEST(ScriptLiteral, IsTheJsonTextWithLineSeparatorsEscaped)
@@ -101,7 +88,8 @@ TEST(ScriptLiteral, YieldsTheSameValueInTheEngine)
     const std::string json = R"({"text":"it's \"q\" \\ \n </script> )"
                              "\u2028"
                              R"(","list":[1,"\\'"]})";
-    const NodeRun run = run_node("", "process.stdout.write(JSON.stringify(" + script_literal(json) + "))");
+    const norvak::testing::NodeRun run =
+        run_node("", "process.stdout.write(JSON.stringify(" + script_literal(json) + "))");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, R"({"text":"it's \"q\" \\ \n </script> )"
                           "\u2028"
@@ -144,11 +132,12 @@ TEST(PageScripts, EveryFilledScriptIsValidJavaScript)
     const auto scripts = scripts_for(main_window(true), true, R"(it's "a\b")");
     ASSERT_EQ(scripts.size(), 10u);
     for (std::size_t index = 0; index < scripts.size(); ++index) {
-        const NodeRun run = run_node("--check", scripts[index]);
+        const norvak::testing::NodeRun run = run_node("--check", scripts[index]);
         EXPECT_EQ(run.status, 0) << "script " << index + 1 << ":\n" << run.output;
     }
     const ConfigBundle bundle = bundle_with(main_window());
-    const NodeRun relay = run_node("--check", assemble_run_scripts(test_key(), test_channel(), bundle).message_relay);
+    const norvak::testing::NodeRun relay =
+        run_node("--check", assemble_run_scripts(test_key(), test_channel(), bundle).message_relay);
     EXPECT_EQ(relay.status, 0) << "relay:\n" << relay.output;
 }
 

@@ -1,17 +1,10 @@
+#include "node_runner.hpp"
 #include "shell/side_button_script.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <unistd.h>
-
-#ifndef NORVAK_NODE
-#error "NORVAK_NODE must name the node executable"
-#endif
 
 namespace norvak::shell {
 namespace {
@@ -56,43 +49,20 @@ struct Scenario {
 
 class ScriptRunner : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        directory_ = std::filesystem::temp_directory_path() / ("side-button-" + std::to_string(getpid()));
-        std::filesystem::create_directories(directory_);
-        std::ofstream(directory_ / "page.js") << kFakePage;
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-
-    static std::string run(const std::string& command, int& status)
-    {
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return output;
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, got);
-        status = pclose(pipe);
-        return output;
-    }
-
     // Checks the script's syntax, then runs it in the fake page.
     nlohmann::json run_in_page(const SideButtonEvent& event, Scenario scenario = {})
     {
-        const auto script = directory_ / "script.js";
-        std::ofstream(script) << side_button_script(event);
-        int status = -1;
-        run(std::string(NORVAK_NODE) + " --check '" + script.string() + "' 2>&1", status);
-        EXPECT_EQ(status, 0) << side_button_script(event);
+        const norvak::testing::ScratchFolder folder;
+        const auto page = folder.write("page.js", kFakePage);
+        const auto script = folder.write("script.js", side_button_script(event));
+        const auto checked = norvak::testing::run_node({"--check", script.string()});
+        EXPECT_EQ(checked.status, 0) << side_button_script(event) << checked.output;
         const nlohmann::json setup = {
             {"cancel", scenario.cancel}, {"noElement", scenario.no_element}, {"script", script.string()}};
-        const std::string output = run(
-            std::string(NORVAK_NODE) + " '" + (directory_ / "page.js").string() + "' '" + setup.dump() + "'", status);
-        EXPECT_EQ(status, 0) << output;
-        return nlohmann::json::parse(output, nullptr, false);
+        const auto ran = norvak::testing::run_node({page.string(), setup.dump()});
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        return nlohmann::json::parse(ran.output, nullptr, false);
     }
-
-    std::filesystem::path directory_;
 };
 
 TEST_F(ScriptRunner, PressGivesTheElementUnderThePointerAMousedownWithEveryField)
