@@ -17,7 +17,8 @@ struct NodeRun {
     std::string output;
 };
 
-// Runs node with the arguments (no shell between: nothing is quoted).
+// Runs node with the arguments, passed as they are: nothing is quoted or
+// parsed by a shell.
 [[nodiscard]] NodeRun run_node(const std::vector<std::string>& arguments);
 
 // A private folder for script files, removed with the object.
