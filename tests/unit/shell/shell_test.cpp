@@ -3,20 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace norvak::shell {
 namespace {
 
 using testing::FakePlatform;
 
-// A shell on the fake platform with the compiled-in configuration, recording
-// every lifecycle event by its index in the variant.
+// A shell on the fake platform with the compiled-in configuration, or one a
+// fixture derived from it changes first, recording every lifecycle event by
+// its index in the variant.
 class ShellFixture : public ::testing::Test {
 protected:
+    ShellFixture() = default;
+    explicit ShellFixture(std::function<void(ApplicationConfig&)> adjust) : adjust_(std::move(adjust)) {}
+
     void SetUp() override
     {
         auto built = build_application_config({});
         ASSERT_TRUE(built);
         bundle_ = std::make_unique<ConfigBundle>(std::move(*built));
+        if (adjust_) adjust_(bundle_->config);
         ShellOptions options;
         options.wire_web_view = [](const WindowDefinition&, const std::string&) -> Result<WebViewAttachments> {
             WebViewAttachments attachments;
@@ -47,6 +54,7 @@ protected:
         return found;
     }
 
+    std::function<void(ApplicationConfig&)> adjust_;
     FakePlatform platform_;
     std::unique_ptr<ConfigBundle> bundle_;
     std::unique_ptr<Shell> shell_;
@@ -229,6 +237,43 @@ TEST_F(ShellFixture, ScriptsReachOnlyTheWebViewAndPageTheyAreFor)
     shell_->evaluate_in_web_view("main", second, "three()");
     platform_.drain();
     EXPECT_EQ(platform_.evaluated(0).size(), 4u);
+}
+
+// Three windows configured, the last one not to be created at launch.
+class ThreeWindowShell : public ShellFixture {
+protected:
+    ThreeWindowShell()
+        : ShellFixture([](ApplicationConfig& config) {
+              WindowDefinition second = config.windows.at(0);
+              second.label = "second";
+              second.title = "Second";
+              WindowDefinition later = second;
+              later.label = "later";
+              later.title = "Later";
+              later.create = false;
+              config.windows.push_back(second);
+              config.windows.push_back(later);
+          })
+    {
+    }
+};
+
+TEST_F(ThreeWindowShell, CreatesOnlyTheWindowsToCreateAndEndsWithTheLastOfThem)
+{
+    platform_.launch();
+    EXPECT_EQ(platform_.live_windows(), 2u);
+    EXPECT_EQ(shell_->window_labels(), (std::vector<std::string>{"main", "second"}));
+
+    platform_.raise(0, window_notice::CloseAsked{});
+    platform_.drain();
+    EXPECT_EQ(platform_.live_windows(), 1u);
+    EXPECT_TRUE(events_of<lifecycle_event::LastWindowClosed>().empty());
+    EXPECT_FALSE(platform_.quit_code()) << "a window is still open";
+
+    platform_.raise(1, window_notice::CloseAsked{});
+    platform_.drain();
+    EXPECT_EQ(events_of<lifecycle_event::LastWindowClosed>().size(), 1u);
+    EXPECT_EQ(platform_.quit_code(), 0);
 }
 
 TEST(ShellCreate, RefusesToStartOffTheMainThread)
