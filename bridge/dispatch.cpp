@@ -55,7 +55,8 @@ void dispatch(const DispatchContext& context, InvocationRequest request, ResultC
     std::string command(target->command);
     request.window_label = context.window_label;
     request.webview_label = context.webview_label;
-    if (!set->handle(command, request, respond)) std::move(respond).respond(refusal("Command " + command + " not found"));
+    if (!set->handle(command, request, respond))
+        std::move(respond).respond(refusal("Command " + command + " not found"));
 }
 
 } // namespace norvak::bridge
