@@ -3,10 +3,18 @@
  * cookies, autoplay allowed, the same WebKitSettings), one load, and a custom scheme "floor" that
  * answers every request with a constant. Nothing else. A second scheme,
  * "floorread", first reads what every real handler must: the request's
- * headers and body, through the engine's API. Usage: floor_program URL */
+ * headers and body, through the engine's API. Usage: floor_program URL [probe]
+ *
+ * With "probe" the bare engine is measured as the program is: the main-loop
+ * lateness probe of the reliability suite runs, and a script message handler
+ * "floor" takes every message and drops it, so that what a huge request
+ * costs the engine itself shows beside the program's figure. */
 
 #include <gtk/gtk.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
+
+#include "loop_probe.h"
 
 static const char kAnswer[] = "{}";
 
@@ -45,8 +53,21 @@ static void answer_constant(WebKitURISchemeRequest* request, gpointer reads_requ
     g_object_unref(stream);
 }
 
-static void activate(GtkApplication* app, gpointer url)
+typedef struct {
+    const char* url;
+    gboolean probe;
+} FloorOptions;
+
+static void drop_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message, gpointer unused)
 {
+    (void)manager;
+    (void)message;
+    (void)unused;
+}
+
+static void activate(GtkApplication* app, gpointer floor_options)
+{
+    const FloorOptions* options = floor_options;
     char* data = g_build_filename(g_get_user_data_dir(), "norvak-floor", NULL);
     char* cache = g_build_filename(g_get_user_cache_dir(), "norvak-floor", NULL);
     char* cookies = g_build_filename(data, "cookies.sqlite", NULL);
@@ -74,7 +95,13 @@ static void activate(GtkApplication* app, gpointer url)
     GtkWidget* window = gtk_application_window_new(app);
     gtk_window_set_default_size(GTK_WINDOW(window), 480, 900);
     gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
+    if (options->probe) {
+        WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
+        g_signal_connect(content, "script-message-received::floor", G_CALLBACK(drop_message), NULL);
+        webkit_user_content_manager_register_script_message_handler(content, "floor");
+        loop_probe_start();
+    }
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), options->url);
     gtk_widget_show_all(window);
     g_object_unref(settings);
     g_object_unref(policies);
@@ -86,9 +113,10 @@ static void activate(GtkApplication* app, gpointer url)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) return 2;
+    if (argc < 2 || argc > 3 || (argc == 3 && strcmp(argv[2], "probe") != 0)) return 2;
+    FloorOptions options = {argv[1], argc == 3};
     GtkApplication* app = gtk_application_new(NULL, G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(app, "activate", G_CALLBACK(activate), argv[1]);
+    g_signal_connect(app, "activate", G_CALLBACK(activate), &options);
     char* args[] = {argv[0], NULL};
     int status = g_application_run(G_APPLICATION(app), 1, args);
     g_object_unref(app);

@@ -125,7 +125,7 @@ def run(*command, check=True, timeout=10):
 class App:
     """One run of the real program with a private home directory."""
 
-    def __init__(self, home=None, env=None, binary=None):
+    def __init__(self, home=None, env=None, binary=None, arguments=()):
         self.own_home = home is None
         self.home = Path(home or tempfile.mkdtemp(prefix="norvak-e2e-"))
         environment = dict(os.environ)
@@ -141,7 +141,7 @@ class App:
         environment.update(env or {})
         self.stderr_path = self.home / "stderr.txt"
         self.stderr_file = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([binary or BINARY], env=environment, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        self.process = subprocess.Popen([binary or BINARY, *arguments], env=environment, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
         self.window = None
 
     def wait_window(self, timeout=30):
