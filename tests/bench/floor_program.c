@@ -6,9 +6,11 @@
  * headers and body, through the engine's API. Usage: floor_program URL [probe]
  *
  * With "probe" the bare engine is measured as the program is: the main-loop
- * lateness probe of the reliability suite runs, and a script message handler
- * "floor" takes every message and drops it, so that what a huge request
- * costs the engine itself shows beside the program's figure. */
+ * lateness probe of the reliability suite runs, a script message handler
+ * "floor" takes every message and drops it, and the program's scheme names
+ * "ipc" and "shell" answer like "floor", so that what a huge request or a
+ * whole hostile page costs the engine itself shows beside the program's
+ * figure. */
 
 #include <gtk/gtk.h>
 #include <string.h>
@@ -78,11 +80,17 @@ static void activate(GtkApplication* app, gpointer floor_options)
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    const char* schemes[] = {"floor", "floorread"};
-    for (int reads = 0; reads < 2; ++reads) {
-        webkit_web_context_register_uri_scheme(context, schemes[reads], answer_constant, GINT_TO_POINTER(reads), NULL);
-        webkit_security_manager_register_uri_scheme_as_secure(security, schemes[reads]);
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, schemes[reads]);
+    static const struct {
+        const char* name;
+        gboolean reads_request;
+        gboolean probe_only;
+    } schemes[] = {{"floor", FALSE, FALSE}, {"floorread", TRUE, FALSE}, {"ipc", FALSE, TRUE}, {"shell", FALSE, TRUE}};
+    for (size_t index = 0; index < G_N_ELEMENTS(schemes); ++index) {
+        if (schemes[index].probe_only && !options->probe) continue;
+        webkit_web_context_register_uri_scheme(context, schemes[index].name, answer_constant,
+                                               GINT_TO_POINTER(schemes[index].reads_request), NULL);
+        webkit_security_manager_register_uri_scheme_as_secure(security, schemes[index].name);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, schemes[index].name);
     }
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);

@@ -4,7 +4,7 @@
 #   cmake -S . -B /tmp/build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 #     -DNORVAK_PORTAL_URL=http://127.0.0.1:47831/app/ && cmake --build /tmp/build-rel
 # Usage: run_reliability.sh [--short] [build directory] [script ...]
-# (scripts: load soak faults hostile regressions; all of them by default).
+# (scripts: load soak faults hostile regressions page_fuzz; all of them by default).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 short=
@@ -13,11 +13,11 @@ scripts=
 for argument in "$@"; do
   case $argument in
     --short) short=--short ;;
-    load|soak|faults|hostile|regressions) scripts="$scripts $argument" ;;
+    load|soak|faults|hostile|regressions|page_fuzz) scripts="$scripts $argument" ;;
     *) build=$argument ;;
   esac
 done
-[ -n "$scripts" ] || scripts="load soak faults hostile regressions"
+[ -n "$scripts" ] || scripts="load soak faults hostile regressions page_fuzz"
 config="$build/tests/reliability/reliability_config.json"
 if [ ! -f "$config" ]; then
   echo "no $config: configure the build with NORVAK_PORTAL_URL on 127.0.0.1" >&2
