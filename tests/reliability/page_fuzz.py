@@ -77,7 +77,7 @@ BODY_KINDS = ["string", "blob", "file", "formdata-strings", "formdata-blob", "fo
 PAYLOAD_KINDS = ["text", "bytes", "buffer", "numbers", "cyclic", "throwing-getter", "throwing-tojson", "bigint",
                  "symbol", "function", "blob", "deep", "none"]
 METHODS = ["POST"] * 6 + ["GET", "PUT", "DELETE", "OPTIONS", "PATCH", "FUZZ"]
-ACTIONS = {"fetch": 30, "xhr": 15, "invoke": 20, "flood": 8, "internals": 8, "record": 5, "rewrite": 3,
+ACTIONS = {"fetch": 30, "xhr": 15, "invoke": 20, "flood": 8, "internals": 8, "record": 8, "rewrite": 6,
            "navigate": 4, "frame": 7}
 RECORDED = ["JSON.parse", "JSON.stringify", "fetch", "Headers", "CustomEvent", "dispatchEvent",
             "Array.prototype.push", "Object.prototype setters"]
@@ -250,8 +250,8 @@ class PageFuzz(common.ReliabilityTest):
     def check_page(self, page_id):
         return common.page("fuzz_check.html", {"id": page_id}).encode()
 
-    def fuzz_page(self, page_id, actions, duration, leave_to):
-        scenario = {"id": page_id, "actions": actions, "duration": duration, "check": leave_to,
+    def fuzz_page(self, page_id, actions, duration, leave_to, judge_foreign=False):
+        scenario = {"id": page_id, "actions": actions, "duration": duration, "check": leave_to, "judgeForeign": judge_foreign,
                     "portal": harness.ORIGIN, "other": OTHER_ORIGIN,
                     "away": f"/app/fuzz-away/{page_id}", "otherAway": f"{OTHER_ORIGIN}/app/fuzz-away/{page_id}",
                     "frames": {}}
@@ -270,7 +270,9 @@ class PageFuzz(common.ReliabilityTest):
         returns its address and the text of the page."""
         html = self.fuzz_page(page_id, page["actions"], page["duration"], check)
         # A reload is served the page again without its navigations, so that it ends.
-        repeat = self.fuzz_page(page_id, without_navigations(page["actions"]), page["duration"], check)
+        repeat_actions = without_navigations(page["actions"])
+        repeat = self.fuzz_page(page_id, repeat_actions, page["duration"], check,
+                                judge_foreign=all(action["do"] != "internals" for action in repeat_actions))
         hits = []
 
         def case(_handler):
@@ -280,7 +282,7 @@ class PageFuzz(common.ReliabilityTest):
         self.portal.routes[f"/app/fuzz/{page_id}"] = case
         # Where a navigation mid-call leads: a page that invokes and moves on.
         away = self.fuzz_page(page_id, [{"do": "invoke", "at": 0, "cmd": {"kind": "literal", "value": "plugin:webview|print"},
-                                         "payload": {"kind": "none"}}], 200, check)
+                                         "payload": {"kind": "none"}}], 200, check, judge_foreign=True)
         self.portal.page(f"/app/fuzz-away/{page_id}", away, headers=[("Access-Control-Allow-Origin", "*")])
         return f"/app/fuzz/{page_id}", html
 
@@ -340,6 +342,8 @@ class PageFuzz(common.ReliabilityTest):
                 continue
             if name == "leak":
                 leaks.append(value)
+            elif name == "foreign":
+                raise Failure("next page", f"answers evaluated in the page after the one they were meant for: {value['foreign'][:3]}")
             elif name == "check" and value["id"] == page_id:
                 if leaks:
                     raise Failure("leak", f"a text the page saw was answered as the key: {leaks}")
