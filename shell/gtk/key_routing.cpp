@@ -1,5 +1,7 @@
 #include "key_routing.hpp"
 
+#include "web_process.hpp"
+
 #include <optional>
 
 namespace norvak::shell::gtk {
@@ -24,14 +26,12 @@ struct KeyRouting {
     // Cleared by GTK when the menu bar or the view goes away.
     GtkMenuShell* menu_bar = nullptr;
     WebKitWebView* view = nullptr;
-    // The view's web process has ended; a new load starts another.
-    bool page_gone = false;
 };
 
 // A page in a web process that has ended or hangs never hands a key back.
 bool page_can_answer(const KeyRouting& routing)
 {
-    return routing.view && !routing.page_gone && webkit_web_view_get_is_web_process_responsive(routing.view);
+    return routing.view && web_process_answers(routing.view);
 }
 
 // GTK's menu bar opens on its own key from a window handler that never runs
@@ -94,15 +94,7 @@ void route_keys_page_first(GtkWindow* window, WebKitWebView* view, GtkMenuShell*
     if (menu_bar) g_object_add_weak_pointer(G_OBJECT(menu_bar), reinterpret_cast<gpointer*>(&routing->menu_bar));
     if (view) {
         g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&routing->view));
-        g_signal_connect(view, "web-process-terminated",
-                         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-                             static_cast<KeyRouting*>(data)->page_gone = true;
-                         }),
-                         routing);
-        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                             if (event == WEBKIT_LOAD_STARTED) static_cast<KeyRouting*>(data)->page_gone = false;
-                         }),
-                         routing);
+        watch_web_process(view);
     }
     g_signal_connect_data(
         window, "key-press-event", G_CALLBACK(on_key_press), routing,
@@ -111,10 +103,8 @@ void route_keys_page_first(GtkWindow* window, WebKitWebView* view, GtkMenuShell*
             if (routing->menu_bar)
                 g_object_remove_weak_pointer(G_OBJECT(routing->menu_bar),
                                              reinterpret_cast<gpointer*>(&routing->menu_bar));
-            if (routing->view) {
-                g_signal_handlers_disconnect_by_data(routing->view, routing);
+            if (routing->view)
                 g_object_remove_weak_pointer(G_OBJECT(routing->view), reinterpret_cast<gpointer*>(&routing->view));
-            }
             delete routing;
         },
         GConnectFlags{});
