@@ -8,6 +8,7 @@
 #include "shell/page_id.hpp"
 #include "shell/scheme_call.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,6 +122,23 @@ using WebViewNotice =
     std::variant<webview_notice::PageLoadStarted, webview_notice::PageLoadFinished, webview_notice::DragEntered,
                  webview_notice::DragMoved, webview_notice::Dropped, webview_notice::DragLeft>;
 
+// What the engine reports of the page's answers to a leave question
+// (NativeWebView::ask_to_leave).
+namespace leave_notice {
+// The page lets go: it has no objection, or the user chose to leave. The
+// engine reports this too when a page closes itself.
+struct Agreed {};
+// The engine shows its own leave-page dialog; the user decides.
+struct DialogShown {};
+// The page has answered the last question; an Agreed of that answer came first.
+struct Answered {};
+// The page's web process has ended.
+struct ProcessGone {};
+} // namespace leave_notice
+
+using LeaveNotice =
+    std::variant<leave_notice::Agreed, leave_notice::DialogShown, leave_notice::Answered, leave_notice::ProcessGone>;
+
 // Why the page side of the channel refused a message before it crossed,
 // and the names its relay sends for each.
 enum class MessageRefusal { None, TooLarge, TooManyInFlight };
@@ -157,6 +175,8 @@ struct WebViewOptions {
     std::vector<std::string> isolated_scripts;
     std::vector<SchemeRegistration> schemes;
     std::function<void(PageMessage)> on_message;
+    // Receives what the engine reports of leave questions.
+    std::function<void(const LeaveNotice&)> on_leave_notice;
     // The origins whose pages may use camera and microphone without a prompt.
     std::vector<std::string> media_capture_origins;
 };
@@ -171,6 +191,13 @@ public:
     [[nodiscard]] virtual std::string current_url() const = 0;
     // The page the view shows now (see PageId).
     [[nodiscard]] virtual PageId current_page() const = 0;
+    // Asks the page whether it may be left: its beforeunload runs, and the
+    // engine may show its own leave-page dialog. The answer arrives on
+    // on_leave_notice. Ask nothing more before Answered: the engine takes a
+    // second question during its dialog for consent.
+    virtual void ask_to_leave() = 0;
+    // False when the page's web process has ended or does not respond.
+    [[nodiscard]] virtual bool page_can_answer() const = 0;
 };
 
 struct ApplicationCallbacks {
@@ -178,6 +205,8 @@ struct ApplicationCallbacks {
     // A second launch while running; the flag tells whether a window is visible.
     std::function<void(bool has_visible_windows)> reopen_requested;
     std::function<void(std::vector<std::string> urls)> urls_opened;
+    // The user chose Quit; the shell ends the run once the pages let it.
+    std::function<void()> quit_requested;
 };
 
 class Platform {
@@ -200,6 +229,8 @@ public:
     [[nodiscard]] virtual bool is_main_thread() const = 0;
     // Runs the task on the main thread; callable from any thread.
     virtual void post_to_main(std::function<void()> task) = 0;
+    // Runs the task on the main thread once the delay has passed; main thread only.
+    virtual void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
     // Runs the task on the worker pool; callable from any thread. After
     // stop_workers() the task is destroyed without running.
     virtual void post_to_worker(std::function<void()> task) = 0;

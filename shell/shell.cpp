@@ -62,6 +62,7 @@ Result<std::unique_ptr<Shell>> Shell::create(Platform& platform, const ConfigBun
     callbacks.urls_opened = [self](std::vector<std::string> urls) {
         self->deliver(lifecycle_event::UrlsOpened{std::move(urls)});
     };
+    callbacks.quit_requested = [self] { self->on_quit_requested(); };
     if (auto created = platform.create_event_loop(std::move(callbacks)); !created)
         return std::unexpected(created.error());
 
@@ -162,13 +163,15 @@ Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition&
     view_options.schemes = std::move(attachments->schemes);
     view_options.on_message = std::move(attachments->on_message);
     view_options.media_capture_origins = std::move(attachments->media_capture_origins);
+    view_options.on_leave_notice = [this, label](const LeaveNotice& notice) { on_leave_notice(label, notice); };
 
     auto native =
         platform_.create_web_view(window.native(), std::move(view_options),
                                   [this, label](const WebViewNotice& notice) { on_web_view_notice(label, notice); });
     if (!native) return std::unexpected(native.error());
-    window.attach_web_view(
-        std::make_unique<ShellWebView>(ShellWebView{label, std::move(*native), std::move(attachments->state)}));
+    auto leave = std::make_unique<PageLeaveCheck>(platform_, **native);
+    window.attach_web_view(std::make_unique<ShellWebView>(
+        ShellWebView{label, std::move(*native), std::move(attachments->state), std::move(leave)}));
     deliver(lifecycle_event::WebViewCreated{label});
     return {};
 }
@@ -180,14 +183,7 @@ void Shell::on_window_notice(const std::string& label, const WindowNotice& notic
     ShellWindow& window = *found->second;
 
     if (std::holds_alternative<window_notice::CloseAsked>(notice)) {
-        auto channel = std::make_shared<PreventChannel>();
-        deliver(lifecycle_event::WindowChanged{label, window_event::CloseRequest{channel}});
-        if (channel->prevented()) return;
-        // Queued behind whatever the request sent to pages, so that a page
-        // listener still receives the close request before its view goes.
-        platform_.post_to_main([this, label] {
-            if (auto still = windows_.find(label); still != windows_.end()) still->second->native().close();
-        });
+        ask_before_leaving(label, AfterLeave::CloseWindow);
         return;
     }
     if (std::holds_alternative<window_notice::Destroyed>(notice)) {
@@ -197,9 +193,87 @@ void Shell::on_window_notice(const std::string& label, const WindowNotice& notic
     if (auto event = window.translate(notice)) deliver(lifecycle_event::WindowChanged{label, std::move(*event)});
 }
 
+void Shell::raise_close_request(const std::string& label)
+{
+    auto channel = std::make_shared<PreventChannel>();
+    deliver(lifecycle_event::WindowChanged{label, window_event::CloseRequest{channel}});
+    if (channel->prevented()) return;
+    // Queued behind whatever the request sent to pages, so that a page
+    // listener still receives the close request before its view goes.
+    platform_.post_to_main([this, label] {
+        if (auto still = windows_.find(label); still != windows_.end()) still->second->native().close();
+    });
+}
+
+void Shell::ask_before_leaving(const std::string& label, AfterLeave after)
+{
+    auto [open, fresh] = after_leave_.try_emplace(label, after);
+    if (!fresh) {
+        // The open question stands; a Quit now also waits for its answer.
+        if (after == AfterLeave::Quit) open->second = after;
+        return;
+    }
+    auto found = windows_.find(label);
+    ShellWebView* view = found == windows_.end() ? nullptr : found->second->web_view();
+    if (!view) return page_answered(label, LeaveAnswer::PageGone);
+    view->leave->ask([this, label](LeaveAnswer answer) { page_answered(label, answer); });
+}
+
+void Shell::page_answered(const std::string& label, LeaveAnswer answer)
+{
+    auto open = after_leave_.find(label);
+    if (open == after_leave_.end()) return;
+    const AfterLeave after = open->second;
+    after_leave_.erase(open);
+    switch (after) {
+    case AfterLeave::CloseWindow:
+        if (leaves(answer)) raise_close_request(label);
+        return;
+    case AfterLeave::Quit:
+        if (leaves(answer))
+            quit_next();
+        else
+            quit_queue_.reset();
+        return;
+    }
+}
+
+void Shell::on_leave_notice(const std::string& label, const LeaveNotice& notice)
+{
+    auto found = windows_.find(label);
+    if (found == windows_.end() || !found->second->web_view()) return;
+    found->second->web_view()->leave->on_notice(notice);
+}
+
+void Shell::on_quit_requested()
+{
+    // A Quit under way has its questions open already.
+    if (quit_queue_) return;
+    const std::vector<std::string> labels = window_labels();
+    quit_queue_.emplace(labels.begin(), labels.end());
+    quit_next();
+}
+
+void Shell::quit_next()
+{
+    if (!quit_queue_) return;
+    while (!quit_queue_->empty()) {
+        const std::string label = std::move(quit_queue_->front());
+        quit_queue_->pop_front();
+        if (!windows_.contains(label)) continue;
+        ask_before_leaving(label, AfterLeave::Quit);
+        return;
+    }
+    quit_queue_.reset();
+    // No close request and no last-window notice: Quit ends the run as it is.
+    platform_.quit(0);
+}
+
 void Shell::on_window_destroyed(const std::string& label)
 {
     deliver(lifecycle_event::WindowChanged{label, window_event::WindowDestroyed{}});
+    // A window that goes while asked answers no more; a Quit waiting for it goes on.
+    if (auto open = after_leave_.extract(label); open && open.mapped() == AfterLeave::Quit) quit_next();
     if (windows_.erase(label) == 0) return;
     if (!windows_.empty()) return;
 

@@ -6,9 +6,11 @@
 #include "shell/platform.hpp"
 #include "shell/shell_window.hpp"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,9 @@ struct ShellOptions {
 };
 
 // The platform-neutral shell core: the store of windows and web views, the
-// lifecycle events and the exit decision. Main thread only, except where a
-// comment says otherwise.
+// lifecycle events and the exit decision. Before a window's close request
+// and before Quit, the pages are asked whether they may be left. Main
+// thread only, except where a comment says otherwise.
 class Shell {
 public:
     // Creates the event loop, probes the engine and installs the menu.
@@ -73,6 +76,16 @@ private:
     void on_window_notice(const std::string& label, const WindowNotice& notice);
     void on_web_view_notice(const std::string& label, const WebViewNotice& notice);
     void on_window_destroyed(const std::string& label);
+    void raise_close_request(const std::string& label);
+
+    // What the answer of a window's leave question decides.
+    enum class AfterLeave { CloseWindow, Quit };
+    void ask_before_leaving(const std::string& label, AfterLeave after);
+    void page_answered(const std::string& label, LeaveAnswer answer);
+    void on_leave_notice(const std::string& label, const LeaveNotice& notice);
+    void on_quit_requested();
+    // Asks the next window on Quit's list, or ends the run when none is left.
+    void quit_next();
     [[nodiscard]] Result<void> create_web_view(ShellWindow& window, const WindowDefinition& definition);
 
     Platform& platform_;
@@ -81,6 +94,10 @@ private:
     ApplicationMenu menu_;
     std::optional<std::string> engine_version_;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
+    // The windows whose leave question is open, and what its answer decides.
+    std::map<std::string, AfterLeave> after_leave_;
+    // The windows Quit has yet to ask; absent while no Quit is under way.
+    std::optional<std::deque<std::string>> quit_queue_;
     std::vector<std::function<void(const ShellLifecycleEvent&)>> observers_;
 };
 

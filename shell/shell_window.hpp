@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/lifecycle.hpp"
+#include "shell/page_leave.hpp"
 #include "shell/platform.hpp"
 
 #include <memory>
@@ -9,12 +10,14 @@
 
 namespace norvak::shell {
 
-// The shell's web view: its label, the native view and whatever the layers
-// above attached to it, which lives exactly as long as the view.
+// The shell's web view: its label, the native view, whatever the layers
+// above attached to it, which lives exactly as long as the view, and the
+// view's leave question, which goes before it.
 struct ShellWebView {
     std::string label;
     std::unique_ptr<NativeWebView> native;
     std::shared_ptr<void> attachments;
+    std::unique_ptr<PageLeaveCheck> leave;
 };
 
 // The shell's record of one window; main thread only.

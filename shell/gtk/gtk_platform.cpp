@@ -110,12 +110,12 @@ public:
     Result<void> install_menu(const ApplicationMenu& menu) override
     {
         menu_ = &menu;
-        return install_application_menu(app_, menu, [this] { quit(0); });
+        return install_application_menu(app_, menu, [this] { callbacks_.quit_requested(); });
     }
 
     int run() override
     {
-        // SIGTERM ends the run like Quit.
+        // SIGTERM ends the run at once, without asking the pages.
         g_unix_signal_add(
             SIGTERM,
             [](gpointer self) -> gboolean {
@@ -142,6 +142,11 @@ public:
     bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
     void post_to_main(std::function<void()> task) override { post_to_main_context(std::move(task)); }
+
+    void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        post_to_main_context_after(delay, std::move(task));
+    }
 
     void post_to_worker(std::function<void()> task) override
     {

@@ -4,6 +4,7 @@
 #include "scheme_bridge.hpp"
 #include "shell/media_capture.hpp"
 #include "side_buttons.hpp"
+#include "web_process.hpp"
 
 #include <glib/gstdio.h>
 #include <sys/statvfs.h>
@@ -183,6 +184,7 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
 GtkNativeWebView::~GtkNativeWebView()
 {
     drags_.reset();
+    leave_.reset();
     if (view_) {
         g_signal_handlers_disconnect_by_data(view_, this);
         g_object_unref(view_);
@@ -210,6 +212,8 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     take_side_buttons(view_);
     trim_context_menu(view_);
+    watch_web_process(view_);
+    leave_ = std::make_unique<PageLeaveReporter>(view_, options_.on_leave_notice);
     // Without the receiver every drag goes to the engine unchanged.
     if (options_.drag_drop_enabled)
         drags_ = std::make_unique<FileDragReceiver>(view_, [this](const WebViewNotice& notice) { notify(notice); });
@@ -249,6 +253,16 @@ std::string GtkNativeWebView::current_url() const
 {
     const char* uri = webkit_web_view_get_uri(view_);
     return uri ? uri : "";
+}
+
+void GtkNativeWebView::ask_to_leave()
+{
+    leave_->ask();
+}
+
+bool GtkNativeWebView::page_can_answer() const
+{
+    return web_process_answers(view_);
 }
 
 void GtkNativeWebView::notify(const WebViewNotice& notice)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/gtk/file_drags.hpp"
+#include "shell/gtk/page_leave.hpp"
 #include "shell/platform.hpp"
 
 #include <webkit2/webkit2.h>
@@ -33,6 +34,8 @@ public:
     void evaluate_script(const std::string& script) override;
     [[nodiscard]] std::string current_url() const override;
     [[nodiscard]] PageId current_page() const override { return page_; }
+    void ask_to_leave() override;
+    [[nodiscard]] bool page_can_answer() const override;
 
     [[nodiscard]] GtkWidget* widget() const { return GTK_WIDGET(view_); }
     void load_start_page();
@@ -64,6 +67,7 @@ private:
     WebKitWebView* view_ = nullptr;
     std::vector<std::unique_ptr<SchemeEntry>> schemes_;
     std::unique_ptr<FileDragReceiver> drags_;
+    std::unique_ptr<PageLeaveReporter> leave_;
     // The URL of the page on screen: the engine's own URL turns to a pending
     // navigation's target before that page commits.
     std::string committed_url_;

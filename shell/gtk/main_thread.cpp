@@ -75,4 +75,17 @@ void post_to_main_context(std::function<void()> task)
     }
 }
 
+void post_to_main_context_after(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    using Task = std::function<void()>;
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+            // Through the queue, so that a closed main context runs it no more.
+            post_to_main_context(std::move(*static_cast<Task*>(data)));
+            return G_SOURCE_REMOVE;
+        },
+        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+}
+
 } // namespace norvak::shell::gtk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace norvak::shell::gtk {
@@ -13,5 +14,8 @@ void post_to_main_context(std::function<void()> task);
 // left unrun (what they hold stays alive until the process exits), later
 // ones are dropped.
 void close_main_context();
+
+// Queues the task as post_to_main_context() does once the delay has passed.
+void post_to_main_context_after(std::chrono::milliseconds delay, std::function<void()> task);
 
 } // namespace norvak::shell::gtk

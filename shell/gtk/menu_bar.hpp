@@ -12,7 +12,7 @@ namespace norvak::shell::gtk {
 
 // Once per process, on the main thread before the loop runs: the application
 // actions (quit, about) and the accelerators of every installed item.
-// `on_quit` ends the run with status 0 and asks no window to close.
+// `on_quit` runs when Quit is chosen, and decides how the run ends.
 [[nodiscard]] Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu& menu,
                                                     std::function<void()> on_quit);
 

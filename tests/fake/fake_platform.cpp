@@ -14,6 +14,7 @@ struct FakePlatform::WebView {
     std::function<void(const shell::WebViewNotice&)> on_notice;
     std::vector<std::string> evaluated;
     shell::PageId page = 1;
+    int leave_questions = 0;
 };
 
 namespace {
@@ -47,13 +48,26 @@ private:
 
 class FakeWebView final : public shell::NativeWebView {
 public:
-    explicit FakeWebView(std::shared_ptr<FakePlatform::WebView> state) : state_(std::move(state)) {}
+    FakeWebView(std::shared_ptr<FakePlatform::WebView> state, const FakePlatform& platform)
+        : state_(std::move(state)), platform_(platform)
+    {
+    }
     void evaluate_script(const std::string& script) override { state_->evaluated.push_back(script); }
     std::string current_url() const override { return state_->options.start_url; }
     shell::PageId current_page() const override { return state_->page; }
+    void ask_to_leave() override
+    {
+        ++state_->leave_questions;
+        if (platform_.page_answers != FakePlatform::PageAnswers::AtOnce) return;
+        // As the engine does for a page with no objection, from within the call.
+        state_->options.on_leave_notice(shell::leave_notice::Agreed{});
+        state_->options.on_leave_notice(shell::leave_notice::Answered{});
+    }
+    bool page_can_answer() const override { return platform_.pages_can_answer; }
 
 private:
     std::shared_ptr<FakePlatform::WebView> state_;
+    const FakePlatform& platform_;
 };
 
 } // namespace
@@ -97,6 +111,22 @@ std::size_t FakePlatform::drain()
     return count;
 }
 
+void FakePlatform::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    delayed_.emplace(now_ + delay, std::move(task));
+}
+
+void FakePlatform::elapse(std::chrono::milliseconds time)
+{
+    const auto until = now_ + time;
+    while (!delayed_.empty() && delayed_.begin()->first <= until) {
+        auto due = delayed_.extract(delayed_.begin());
+        now_ = due.key();
+        due.mapped()();
+    }
+    now_ = until;
+}
+
 Result<std::unique_ptr<shell::NativeWindow>>
 FakePlatform::create_window(const shell::NativeWindowOptions& options,
                             std::function<void(const shell::WindowNotice&)> on_notice)
@@ -117,7 +147,7 @@ FakePlatform::create_web_view(shell::NativeWindow&, shell::WebViewOptions option
     log.push_back("web view " + options.start_url);
     auto state = std::make_shared<WebView>(WebView{std::move(options), std::move(on_notice), {}});
     web_views_.push_back(state);
-    return std::make_unique<FakeWebView>(state);
+    return std::make_unique<FakeWebView>(state, *this);
 }
 
 void FakePlatform::raise(std::size_t window, const shell::WindowNotice& notice)
@@ -150,6 +180,16 @@ const shell::NativeWindowOptions& FakePlatform::window_options(std::size_t windo
 const shell::WebViewOptions& FakePlatform::web_view_options(std::size_t view) const
 {
     return web_views_.at(view)->options;
+}
+
+void FakePlatform::raise_leave(std::size_t view, const shell::LeaveNotice& notice)
+{
+    web_views_.at(view)->options.on_leave_notice(notice);
+}
+
+int FakePlatform::leave_questions(std::size_t view) const
+{
+    return web_views_.at(view)->leave_questions;
 }
 
 const std::vector<std::string>& FakePlatform::evaluated(std::size_t view) const

@@ -2,8 +2,10 @@
 
 #include "shell/platform.hpp"
 
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,12 @@ public:
     std::string name = "Norvak";
     bool main_thread = true;
     bool fail_web_view = false;
+    // How the pages answer a leave question: at once, as a page without a
+    // beforeunload handler does, or only with what the test raises.
+    enum class PageAnswers { AtOnce, WhenRaised };
+    PageAnswers page_answers = PageAnswers::AtOnce;
+    // What every web view's page_can_answer() says.
+    bool pages_can_answer = true;
 
     [[nodiscard]] Result<void> create_event_loop(shell::ApplicationCallbacks callbacks) override;
     [[nodiscard]] std::optional<std::string> engine_version() const override { return engine; }
@@ -40,6 +48,8 @@ public:
         if (!workers_stopped_) tasks_.push_back(std::move(task));
     }
     void stop_workers() override { workers_stopped_ = true; }
+    // Kept until the test lets the time pass with elapse().
+    void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     [[nodiscard]] Result<std::unique_ptr<shell::NativeWindow>>
     create_window(const shell::NativeWindowOptions& options,
                   std::function<void(const shell::WindowNotice&)> on_notice) override;
@@ -50,12 +60,20 @@ public:
     // Simulation.
     void launch() { callbacks_.launch_finished(); }
     void second_launch() { callbacks_.reopen_requested(!windows_.empty()); }
+    // The user chooses Quit.
+    void choose_quit() { callbacks_.quit_requested(); }
     // Raises a notice on the window with that title's creation order (0 = first).
     void raise(std::size_t window, const shell::WindowNotice& notice);
     // The web view commits its next page and reports it; returns its id.
     shell::PageId commit_page(std::size_t view);
     // Runs queued tasks; returns how many ran.
     std::size_t drain();
+    // Lets the time pass, running the delayed tasks that fall due, in order.
+    void elapse(std::chrono::milliseconds time);
+    // Reports a leave notice of the web view with that creation order.
+    void raise_leave(std::size_t view, const shell::LeaveNotice& notice);
+    // How often the web view's page was asked whether it may be left.
+    [[nodiscard]] int leave_questions(std::size_t view) const;
     [[nodiscard]] std::size_t live_windows() const;
     [[nodiscard]] const shell::NativeWindowOptions& window_options(std::size_t window) const;
     [[nodiscard]] const shell::WebViewOptions& web_view_options(std::size_t view) const;
@@ -66,6 +84,8 @@ private:
     friend struct Window;
     shell::ApplicationCallbacks callbacks_;
     std::deque<std::function<void()>> tasks_;
+    std::chrono::milliseconds now_{0};
+    std::multimap<std::chrono::milliseconds, std::function<void()>> delayed_;
     std::vector<std::shared_ptr<Window>> windows_;
     std::vector<std::shared_ptr<WebView>> web_views_;
     std::optional<int> quit_code_;

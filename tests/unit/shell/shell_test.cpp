@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace norvak::shell {
@@ -127,13 +128,168 @@ TEST_F(ShellFixture, APreventedExitKeepsTheLoopRunning)
     EXPECT_FALSE(platform_.quit_code());
 }
 
-TEST_F(ShellFixture, QuitEndsWithoutAnyCloseRequest)
+TEST_F(ShellFixture, QuitAsksThePageAndEndsWithoutAnyCloseRequest)
 {
     platform_.launch();
-    platform_.quit(0);
+    platform_.choose_quit();
+    EXPECT_EQ(platform_.leave_questions(0), 1);
+    EXPECT_EQ(platform_.quit_code(), 0);
     EXPECT_EQ(shell_->run(), 0);
     EXPECT_TRUE(window_events().empty());
+    EXPECT_TRUE(events_of<lifecycle_event::LastWindowClosed>().empty());
     EXPECT_EQ(events_of<lifecycle_event::LoopEnding>().size(), 1u);
+}
+
+// Before its close request a window's page is asked whether it may be left;
+// what the engine reports then decides, or the bound does.
+struct LeaveCase {
+    std::string name;
+    bool page_can_answer;
+    std::vector<LeaveNotice> answer;
+    std::chrono::milliseconds waited;
+    int questions;
+    bool closes;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LeaveQuestion : public ShellFixture, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveQuestion, DecidesWhetherTheCloseRequestFollows)
+{
+    const LeaveCase& c = GetParam();
+    platform_.page_answers = FakePlatform::PageAnswers::WhenRaised;
+    platform_.pages_can_answer = c.page_can_answer;
+    platform_.launch();
+    platform_.raise(0, window_notice::CloseAsked{});
+    for (const LeaveNotice& notice : c.answer)
+        platform_.raise_leave(0, notice);
+    platform_.elapse(c.waited);
+    platform_.drain();
+    EXPECT_EQ(platform_.leave_questions(0), c.questions);
+    EXPECT_EQ(platform_.live_windows(), c.closes ? 0u : 1u);
+    EXPECT_EQ(events_of<lifecycle_event::LastWindowClosed>().size(), c.closes ? 1u : 0u);
+    ASSERT_EQ(window_events().size(), c.closes ? 2u : 0u);
+    if (c.closes) {
+        EXPECT_TRUE(std::holds_alternative<window_event::CloseRequest>(window_events()[0]));
+    }
+}
+
+using namespace leave_notice;
+using std::chrono::milliseconds;
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LeaveQuestion,
+    ::testing::Values(
+        LeaveCase{"PageAgrees", true, {Agreed{}, Answered{}}, milliseconds{0}, 1, true},
+        LeaveCase{"UserLeavesInTheDialog", true, {DialogShown{}, Agreed{}, Answered{}}, milliseconds{0}, 1, true},
+        LeaveCase{"UserStaysInTheDialog", true, {DialogShown{}, Answered{}}, milliseconds{0}, 1, false},
+        LeaveCase{"DialogWaitsForTheUserPastTheBound", true, {DialogShown{}}, 10 * kLeaveAnswerBound, 1, false},
+        LeaveCase{"PageSaysNoWithoutAskingTheUser", true, {Answered{}}, milliseconds{0}, 1, true},
+        LeaveCase{"NoAnswerJustShortOfTheBound", true, {}, kLeaveAnswerBound - milliseconds{1}, 1, false},
+        LeaveCase{"NoAnswerWithinTheBound", true, {}, kLeaveAnswerBound, 1, true},
+        LeaveCase{"ProcessEndsWhileAsked", true, {ProcessGone{}}, milliseconds{0}, 1, true},
+        LeaveCase{"ProcessEndsDuringTheDialog", true, {DialogShown{}, ProcessGone{}}, milliseconds{0}, 1, true},
+        LeaveCase{"PageThatCannotAnswerIsNotAsked", false, {}, milliseconds{0}, 0, true}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return info.param.name; });
+
+TEST_F(ShellFixture, AnOpenLeaveQuestionIsNeverAskedTwiceAndLateNoticesChangeNothing)
+{
+    platform_.page_answers = FakePlatform::PageAnswers::WhenRaised;
+    platform_.launch();
+    // A page that closes itself is no answer: nothing was asked.
+    platform_.raise_leave(0, leave_notice::Agreed{});
+    platform_.drain();
+    EXPECT_EQ(platform_.live_windows(), 1u);
+
+    platform_.raise(0, window_notice::CloseAsked{});
+    platform_.raise_leave(0, leave_notice::DialogShown{});
+    // The engine would take a second question during its dialog for consent.
+    platform_.raise(0, window_notice::CloseAsked{});
+    platform_.choose_quit();
+    EXPECT_EQ(platform_.leave_questions(0), 1);
+    platform_.raise_leave(0, leave_notice::Answered{});
+    platform_.raise_leave(0, leave_notice::Agreed{});
+    platform_.elapse(2 * kLeaveAnswerBound);
+    platform_.drain();
+    EXPECT_EQ(platform_.live_windows(), 1u);
+    EXPECT_FALSE(platform_.quit_code()) << "staying answered the Quit too";
+    EXPECT_TRUE(window_events().empty());
+}
+
+TEST_F(ShellFixture, TheBoundOfAnEarlierQuestionDoesNotEndALaterOne)
+{
+    // A page listener holds the window open, so it can be asked again.
+    shell_->add_observer([](const ShellLifecycleEvent& event) {
+        if (auto* changed = std::get_if<lifecycle_event::WindowChanged>(&event))
+            if (auto* close = std::get_if<window_event::CloseRequest>(&changed->event)) close->channel->prevent();
+    });
+    platform_.page_answers = FakePlatform::PageAnswers::WhenRaised;
+    platform_.launch();
+    platform_.raise(0, window_notice::CloseAsked{});
+    platform_.raise_leave(0, leave_notice::Agreed{});
+    EXPECT_EQ(window_events().size(), 1u);
+
+    const auto half = kLeaveAnswerBound / 2;
+    platform_.elapse(half);
+    platform_.raise(0, window_notice::CloseAsked{});
+    EXPECT_EQ(platform_.leave_questions(0), 2);
+    platform_.elapse(half); // the first question's bound
+    EXPECT_EQ(window_events().size(), 1u);
+    platform_.elapse(half); // the second's
+    EXPECT_EQ(window_events().size(), 2u);
+}
+
+TEST_F(ShellFixture, QuitWaitsForEveryPageInTurnAndAnyStayCancelsIt)
+{
+    platform_.page_answers = FakePlatform::PageAnswers::WhenRaised;
+    platform_.launch();
+    WindowDefinition second = bundle_->config.windows.front();
+    second.label = "second";
+    ASSERT_TRUE(shell_->create_window(second));
+
+    platform_.choose_quit();
+    EXPECT_EQ(platform_.leave_questions(0), 1);
+    EXPECT_EQ(platform_.leave_questions(1), 0) << "one page at a time";
+    platform_.raise_leave(0, leave_notice::Agreed{});
+    EXPECT_EQ(platform_.leave_questions(1), 1);
+    platform_.raise_leave(1, leave_notice::DialogShown{});
+    platform_.raise_leave(1, leave_notice::Answered{});
+    EXPECT_FALSE(platform_.quit_code());
+
+    // Quit again: the first page is asked anew, and now both let go.
+    platform_.choose_quit();
+    EXPECT_EQ(platform_.leave_questions(0), 2);
+    platform_.raise_leave(0, leave_notice::Agreed{});
+    platform_.elapse(kLeaveAnswerBound);
+    EXPECT_EQ(platform_.quit_code(), 0);
+    EXPECT_TRUE(window_events().empty()) << "Quit raises no close request";
+    EXPECT_EQ(platform_.live_windows(), 2u);
+}
+
+TEST_F(ShellFixture, QuitDuringACloseQuestionTakesItsAnswerWithoutACloseRequest)
+{
+    platform_.page_answers = FakePlatform::PageAnswers::WhenRaised;
+    platform_.launch();
+    platform_.raise(0, window_notice::CloseAsked{});
+    platform_.raise_leave(0, leave_notice::DialogShown{});
+    platform_.choose_quit();
+    platform_.raise_leave(0, leave_notice::Agreed{});
+    platform_.drain();
+    EXPECT_EQ(platform_.leave_questions(0), 1);
+    EXPECT_EQ(platform_.quit_code(), 0);
+    EXPECT_TRUE(window_events().empty());
+}
+
+TEST_F(ShellFixture, QuitWithAPageThatCannotAnswerEndsAtOnce)
+{
+    platform_.pages_can_answer = false;
+    platform_.launch();
+    platform_.choose_quit();
+    EXPECT_EQ(platform_.leave_questions(0), 0);
+    EXPECT_EQ(platform_.quit_code(), 0);
 }
 
 TEST_F(ShellFixture, ASecondLaunchOnlyReportsReopen)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/platform.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+
+namespace norvak::shell::gtk {
+
+// Puts leave questions to the view's page through the engine, which runs the
+// page's beforeunload and may show its own leave-page dialog, and reports
+// what comes of them as leave notices. Must be destroyed before the view.
+class PageLeaveReporter {
+public:
+    PageLeaveReporter(WebKitWebView* view, std::function<void(const LeaveNotice&)> report);
+    ~PageLeaveReporter();
+    PageLeaveReporter(const PageLeaveReporter&) = delete;
+    PageLeaveReporter& operator=(const PageLeaveReporter&) = delete;
+
+    void ask();
+
+private:
+    using Report = std::function<void(const LeaveNotice&)>;
+
+    static void on_close(WebKitWebView*, gpointer self);
+    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+    static void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+    static void on_answered(GObject* view, GAsyncResult* result, gpointer report);
+
+    WebKitWebView* view_;
+    // Shared with the unfinished marks of ask(), which may outlive this.
+    std::shared_ptr<Report> report_;
+};
+
+} // namespace norvak::shell::gtk
