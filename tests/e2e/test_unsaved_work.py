@@ -1,0 +1,83 @@
+"""Closing and quitting with unsaved work on the real program: the page's
+beforeunload speaks through the engine's own leave-page dialog, and a page
+that cannot answer does not keep the window open."""
+
+import os
+import signal
+import time
+
+import harness
+
+# The two ways of leaving that ask the page first.
+TRIGGERS = {
+    "close button": lambda app: app.close_button(),
+    "Ctrl+Q": lambda app: app.key("ctrl+q"),
+}
+
+
+class UnsavedWork(harness.PortalTest):
+    def setUp(self):
+        super().setUp()
+        self.portal.routes["/app/report.js"] = (200, [("Content-Type", "text/javascript")], (harness.PORTAL / "report.js").read_bytes())
+        self.portal.page_file("/app/", "unsaved.html")
+
+    def wait_value(self, expected, timeout=10):
+        deadline = time.monotonic() + timeout
+        value = None
+        while value != expected and time.monotonic() < deadline:
+            value = self.portal.wait_report("value", timeout=max(0.1, deadline - time.monotonic()))
+        self.assertEqual(value, expected)
+
+    def start_with_unsaved(self, text):
+        self.forget_reports()
+        app = self.start()
+        self.portal.wait_report("loaded")
+        app.activate()
+        harness.run("xdotool", "type", "--delay", "40", text)
+        self.wait_value(text)
+        return app
+
+    def answer_dialog(self, key):
+        # The dialog follows the page's handler within milliseconds; give it time to show.
+        time.sleep(1)
+        harness.run("xdotool", "key", key)
+
+    def test_the_leave_page_dialog_keeps_the_work_on_stay_and_ends_with_status_zero_on_leave(self):
+        for name, trigger in TRIGGERS.items():
+            with self.subTest(name):
+                app = self.start_with_unsaved("abc")
+                trigger(app)
+                self.assertEqual(self.portal.wait_report("asked"), "abc")
+                self.answer_dialog("Escape")  # Stay
+                time.sleep(1)
+                self.assertIsNone(app.process.poll(), "staying keeps the window open")
+                harness.run("xdotool", "type", "d")
+                self.wait_value("abcd")
+                trigger(app)
+                self.assertEqual(self.portal.wait_report("asked"), "abcd")
+                self.answer_dialog("Return")  # Leave
+                self.assertEqual(app.wait_exit(), 0)
+                app.cleanup()
+
+    def test_a_page_whose_web_process_was_killed_does_not_keep_the_window_open(self):
+        for name, trigger in TRIGGERS.items():
+            with self.subTest(name):
+                app = self.start_with_unsaved("abc")
+                web_processes = [pid for pid in harness.descendants(app.process.pid)
+                                 if harness.process_name(pid).startswith("WebKitWebProces")]
+                self.assertTrue(web_processes, "no web process found")
+                for pid in web_processes:
+                    os.kill(pid, signal.SIGKILL)
+                time.sleep(1)
+                trigger(app)
+                self.assertEqual(app.wait_exit(), 0)
+                app.cleanup()
+
+    def test_a_hung_page_does_not_keep_the_window_open(self):
+        app = self.start_with_unsaved("hang")
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    harness.main()
