@@ -11,6 +11,9 @@ namespace {
 // Whether a label ends with the running application's name.
 enum class WithName { No, Yes };
 
+// Whether the item's shortcut is also its accelerator on Linux.
+enum class OnLinux { Shortcut, NoShortcut };
+
 struct KindRow {
     MenuItemKind kind;
     std::string_view text; // with mnemonic marks
@@ -20,17 +23,19 @@ struct KindRow {
     std::string_view action;
     std::string_view gtk_action; // empty: no Linux counterpart
     std::string_view gtk_extra_accelerator;
+    OnLinux on_linux = OnLinux::Shortcut;
 };
 
 using enum MenuItemKind;
 using enum Modifier;
 
 // Everything a kind contributes, for the model and for its GTK form alike.
-// Full screen also answers F11, the key Linux users expect for it.
+// Full screen also answers F11, the key Linux users expect for it; Ctrl+H
+// means Find and Replace or History to them, so Hide leaves it to the page.
 constexpr std::array kKinds = {
     KindRow{About, "&About ", WithName::Yes, "", None, "", "app.about", ""},
     KindRow{Services, "&Services", WithName::No, "", None, "", "", ""},
-    KindRow{Hide, "&Hide ", WithName::Yes, "h", Command, "hide:", "win.hide", ""},
+    KindRow{Hide, "&Hide ", WithName::Yes, "h", Command, "hide:", "win.hide", "", OnLinux::NoShortcut},
     KindRow{HideOthers, "Hide &Others", WithName::No, "h", Option | Command, "hideOtherApplications:", "", ""},
     KindRow{Quit, "&Quit ", WithName::Yes, "q", Command, "terminate:", "app.quit", ""},
     KindRow{CloseWindow, "C&lose Window", WithName::No, "w", Command, "performClose:", "win.close", ""},
@@ -51,6 +56,17 @@ const KindRow& row_of(MenuItemKind kind)
 {
     // The table holds every kind, so the search cannot miss.
     return *std::ranges::find(kKinds, kind, &KindRow::kind);
+}
+
+// A text that shows as it is once its marks are resolved: every "&" doubled.
+std::string literal_marks(std::string_view text)
+{
+    std::string marked;
+    for (char c : text) {
+        marked += c;
+        if (c == '&') marked += '&';
+    }
+    return marked;
 }
 
 // Ids are unique in the process, not only in one menu.
@@ -74,10 +90,11 @@ MenuItem make_item(MenuItemKind kind, std::string_view application_name)
     return item;
 }
 
-Submenu make_submenu(std::string id, std::string title, std::initializer_list<MenuItemKind> kinds,
+// A submenu titled with `marked_title` resolved.
+Submenu make_submenu(std::string id, std::string marked_title, std::initializer_list<MenuItemKind> kinds,
                      std::string_view application_name)
 {
-    Submenu submenu{std::move(id), std::move(title), true, {}};
+    Submenu submenu{std::move(id), strip_mnemonic_marks(marked_title), std::move(marked_title), true, {}};
     for (MenuItemKind kind : kinds)
         submenu.entries.push_back(make_item(kind, application_name));
     return submenu;
@@ -90,14 +107,17 @@ Result<ApplicationMenu> build_default_menu(const PackageDescription& package, st
     const std::string_view name = application_name;
     ApplicationMenu menu{next_id(), {}};
 
-    Submenu window = make_submenu(std::string(kWindowMenuId), "Window", {Minimize, Zoom, Separator, CloseWindow}, name);
-    Submenu help = make_submenu(std::string(kHelpMenuId), "Help", {}, name);
-    Submenu application = make_submenu(
-        next_id(), package.name, {About, Separator, Services, Separator, Hide, HideOthers, Separator, Quit}, name);
+    Submenu window =
+        make_submenu(std::string(kWindowMenuId), "&Window", {Minimize, Zoom, Separator, CloseWindow}, name);
+    Submenu help = make_submenu(std::string(kHelpMenuId), "&Help", {}, name);
+    // The package name as it is, marked on its first letter.
+    Submenu application =
+        make_submenu(next_id(), "&" + literal_marks(package.name),
+                     {About, Separator, Services, Separator, Hide, HideOthers, Separator, Quit}, name);
     application.entries.front().about = AboutInfo{package.name, package.version.to_string()};
-    Submenu file = make_submenu(next_id(), "File", {CloseWindow}, name);
-    Submenu edit = make_submenu(next_id(), "Edit", {Undo, Redo, Separator, Cut, Copy, Paste, SelectAll}, name);
-    Submenu view = make_submenu(next_id(), "View", {FullScreen}, name);
+    Submenu file = make_submenu(next_id(), "&File", {CloseWindow}, name);
+    Submenu edit = make_submenu(next_id(), "&Edit", {Undo, Redo, Separator, Cut, Copy, Paste, SelectAll}, name);
+    Submenu view = make_submenu(next_id(), "&View", {FullScreen}, name);
 
     menu.submenus = {std::move(application), std::move(file),   std::move(edit),
                      std::move(view),        std::move(window), std::move(help)};
@@ -142,16 +162,6 @@ std::string gtk_mnemonic_label(std::string_view marked)
     return label;
 }
 
-std::string gtk_literal_label(std::string_view text)
-{
-    std::string label;
-    for (char c : text) {
-        label += c;
-        if (c == '_') label += '_';
-    }
-    return label;
-}
-
 std::string gtk_accelerator(const Shortcut& shortcut)
 {
     const bool command = has(shortcut.modifiers, Command);
@@ -166,16 +176,24 @@ std::string gtk_accelerator(const Shortcut& shortcut)
 
 std::vector<std::string> gtk_accelerators(const MenuItem& item)
 {
+    const KindRow& row = row_of(item.kind);
     std::vector<std::string> accelerators;
-    if (const std::string_view extra = row_of(item.kind).gtk_extra_accelerator; !extra.empty())
-        accelerators.emplace_back(extra);
-    if (item.shortcut) accelerators.push_back(gtk_accelerator(*item.shortcut));
+    if (!row.gtk_extra_accelerator.empty()) accelerators.emplace_back(row.gtk_extra_accelerator);
+    if (item.shortcut && row.on_linux == OnLinux::Shortcut) accelerators.push_back(gtk_accelerator(*item.shortcut));
     return accelerators;
 }
 
 std::string_view gtk_action_name(MenuItemKind kind)
 {
     return row_of(kind).gtk_action;
+}
+
+std::vector<const Submenu*> gtk_bar_submenus(const ApplicationMenu& menu)
+{
+    std::vector<const Submenu*> shown;
+    for (const Submenu& submenu : menu.submenus)
+        if (!gtk_sections(submenu).empty()) shown.push_back(&submenu);
+    return shown;
 }
 
 std::vector<std::vector<const MenuItem*>> gtk_sections(const Submenu& submenu)

@@ -97,9 +97,9 @@ void add_action(GActionMap* map, std::string_view name, const MenuItem& item, st
 GMenuModel* menu_bar_model(const ApplicationMenu& menu)
 {
     GMenu* bar = g_menu_new();
-    for (const Submenu& submenu : menu.submenus) {
+    for (const Submenu* submenu : gtk_bar_submenus(menu)) {
         GMenu* items = g_menu_new();
-        for (const std::vector<const MenuItem*>& run : gtk_sections(submenu)) {
+        for (const std::vector<const MenuItem*>& run : gtk_sections(*submenu)) {
             GMenu* section = g_menu_new();
             for (const MenuItem* item : run)
                 g_menu_append(section, gtk_mnemonic_label(item->marked_label).c_str(),
@@ -107,7 +107,7 @@ GMenuModel* menu_bar_model(const ApplicationMenu& menu)
             g_menu_append_section(items, nullptr, G_MENU_MODEL(section));
             g_object_unref(section);
         }
-        g_menu_append_submenu(bar, gtk_literal_label(submenu.title).c_str(), G_MENU_MODEL(items));
+        g_menu_append_submenu(bar, gtk_mnemonic_label(submenu->marked_title).c_str(), G_MENU_MODEL(items));
         g_object_unref(items);
     }
     return G_MENU_MODEL(bar);

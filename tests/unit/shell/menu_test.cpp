@@ -150,6 +150,30 @@ TEST(DefaultMenu, ComposedLabelsFollowTheMnemonicRuleAndKeepTheSpaceForNoName)
     }
 }
 
+TEST(DefaultMenu, SubmenuTitlesCarryAMnemonicOnTheirFirstLetter)
+{
+    struct Case {
+        std::string_view package_name;
+        std::vector<std::string> gtk_titles;
+    };
+    const Case cases[] = {
+        {"Norvak", {"_Norvak", "_File", "_Edit", "_View", "_Window", "_Help"}},
+        // The package name shows as it is: its marks are letters.
+        {"R&D_tools", {"_R&D__tools", "_File", "_Edit", "_View", "_Window", "_Help"}},
+    };
+    for (const Case& c : cases) {
+        PackageDescription package = norvak_package();
+        package.name = std::string(c.package_name);
+        auto menu = build_default_menu(package, "Norvak");
+        ASSERT_TRUE(menu);
+        std::vector<std::string> titles;
+        for (const Submenu& submenu : menu->submenus)
+            titles.push_back(gtk_mnemonic_label(submenu.marked_title));
+        EXPECT_EQ(titles, c.gtk_titles);
+        EXPECT_EQ(menu->submenus.front().title, c.package_name);
+    }
+}
+
 TEST(MnemonicMarks, ResolveForDisplayAndForGtk)
 {
     struct Case {
@@ -169,7 +193,6 @@ TEST(MnemonicMarks, ResolveForDisplayAndForGtk)
         EXPECT_EQ(strip_mnemonic_marks(c.marked), c.shown) << c.marked;
         EXPECT_EQ(gtk_mnemonic_label(c.marked), c.gtk) << c.marked;
     }
-    EXPECT_EQ(gtk_literal_label("my_app & co"), "my__app & co");
 }
 
 TEST(GtkAccelerators, MapModifiersAndKeepCommandControlApart)
@@ -202,6 +225,16 @@ TEST(GtkAccelerators, FullScreenAnswersF11FirstAndItemsWithoutShortcutHaveNone)
     EXPECT_EQ(gtk_accelerators(menu.submenus[2].entries[1]), (std::vector<std::string>{"<Control><Shift>z"}));
 }
 
+TEST(GtkAccelerators, HideKeepsItsItemButLeavesCtrlHToThePage)
+{
+    const ApplicationMenu menu = build("Norvak");
+    const MenuItem& hide = menu.submenus.front().entries[4];
+    ASSERT_EQ(hide.kind, Hide);
+    EXPECT_EQ(hide.shortcut, (Shortcut{"h", Command}));
+    EXPECT_TRUE(gtk_accelerators(hide).empty());
+    EXPECT_EQ(gtk_action_name(Hide), "win.hide");
+}
+
 // The labels of each GTK section, in order.
 std::vector<std::vector<std::string>> section_labels(const Submenu& submenu)
 {
@@ -225,7 +258,7 @@ TEST(GtkSections, OmitItemsWithoutLinuxCounterpartWithoutDoubledSeparators)
     EXPECT_TRUE(gtk_sections(*find_submenu(menu, kHelpMenuId)).empty());
 
     // Leading, trailing and adjacent separators never make an empty section.
-    Submenu ragged{"ragged", "Ragged", true, {}};
+    Submenu ragged{"ragged", "Ragged", "Ragged", true, {}};
     for (MenuItemKind kind : {Separator, Copy, Separator, Separator, Services, Separator, Paste, Separator})
         ragged.entries.push_back(MenuItem{"", kind,
                                           kind == Copy    ? "Copy"
@@ -233,6 +266,21 @@ TEST(GtkSections, OmitItemsWithoutLinuxCounterpartWithoutDoubledSeparators)
                                                           : "",
                                           "", true, std::nullopt, "", std::nullopt});
     EXPECT_EQ(section_labels(ragged), (Sections{{"Copy"}, {"Paste"}}));
+}
+
+TEST(GtkBar, LeavesOutEverySubmenuThatWouldOpenAnEmptyBox)
+{
+    std::vector<std::string> titles;
+    const ApplicationMenu menu = build("Norvak");
+    for (const Submenu* submenu : gtk_bar_submenus(menu))
+        titles.push_back(submenu->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Norvak", "File", "Edit", "View", "Window"}));
+
+    // Items without a GTK counterpart empty a submenu as much as no items do.
+    ApplicationMenu services{"bar", {}};
+    services.submenus.push_back(Submenu{"only", "Only Services", "Only Services", true, {}});
+    services.submenus.back().entries.push_back(MenuItem{"", Services, "Services", "", true, std::nullopt, "", {}});
+    EXPECT_TRUE(gtk_bar_submenus(services).empty());
 }
 
 TEST(GtkActions, EveryInstalledKindHasItsOwnActionAndTheOmittedOnesNone)
