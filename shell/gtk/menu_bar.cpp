@@ -130,7 +130,7 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
         } else if (item.kind == About) {
             const AboutInfo about = item.about.value_or(AboutInfo{});
             add_action(G_ACTION_MAP(app), name, item,
-                       [app, about] { show_about_panel(gtk_application_get_active_window(app), about); });
+                       [app, about] { show_about_panel(app, gtk_application_get_active_window(app), about); });
         }
     });
 
@@ -172,16 +172,37 @@ GtkWidget* attach_window_menu(GtkApplication*, GtkApplicationWindow* window, Web
     GMenuModel* model = menu_bar_model(menu);
     GtkWidget* bar = gtk_menu_bar_new_from_model(model);
     g_object_unref(model);
+    // Full screen is the page's alone; the bar comes back after it.
+    g_signal_connect_object(
+        window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer bar) -> gboolean {
+            if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
+                gtk_widget_set_visible(GTK_WIDGET(bar), !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN));
+            return FALSE;
+        }),
+        bar, GConnectFlags{});
     route_keys_page_first(GTK_WINDOW(window), view, GTK_MENU_SHELL(bar));
     return bar;
 }
 
-void show_about_panel(GtkWindow* parent, const AboutInfo& about)
+void show_about_panel(GtkApplication* app, GtkWindow* parent, const AboutInfo& about)
 {
+    for (GList* window = gtk_application_get_windows(app); window; window = window->next)
+        if (GTK_IS_ABOUT_DIALOG(window->data)) return gtk_window_present(GTK_WINDOW(window->data));
     const auto field = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
     // With no logo of its own the dialog shows the default window icon; with
     // no default icon either it would show a broken image.
-    gtk_show_about_dialog(parent, "program-name", field(about.name), "version", field(about.version), nullptr);
+    GtkWidget* dialog = gtk_about_dialog_new();
+    g_object_set(dialog, "program-name", field(about.name), "version", field(about.version), nullptr);
+    // Not modal, so the main window and its page keep their input. As one of
+    // the application's windows it answers the application's shortcuts, Quit
+    // among them.
+    gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_application(GTK_WINDOW(dialog), app);
+    g_signal_connect(dialog, "response",
+                     G_CALLBACK(+[](GtkDialog* self, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(self)); }),
+                     nullptr);
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 } // namespace norvak::shell::gtk

@@ -18,13 +18,15 @@ namespace norvak::shell::gtk {
 
 // Per window: the window actions (close, minimize, zoom, full screen, hide,
 // editing) bound to this window and web view, page-first key routing, and a
-// new menu bar widget (floating) for the caller to pack above the web view.
-// Items with no Linux counterpart are left out of the bar.
+// new menu bar widget (floating) for the caller to pack above the web view,
+// hidden while the window is in full screen. Items with no Linux
+// counterpart are left out of the bar, and so are submenus left empty.
 [[nodiscard]] GtkWidget* attach_window_menu(GtkApplication* app, GtkApplicationWindow* window, WebKitWebView* view,
                                             const ApplicationMenu& menu);
 
 // The standard About dialog with the given name and version and the default
-// window icon as its logo, transient for `parent` (which may be null).
-void show_about_panel(GtkWindow* parent, const AboutInfo& about);
+// window icon as its logo, above `parent` (which may be null) but not modal;
+// while one is open, it is brought forward instead.
+void show_about_panel(GtkApplication* app, GtkWindow* parent, const AboutInfo& about);
 
 } // namespace norvak::shell::gtk

@@ -1,5 +1,6 @@
 """The application menu on the real program: editing shortcuts act on the
-page, the page sees its keys first, Close Window, Quit, About and full screen."""
+page, the page sees its keys first, mnemonics, Close Window, Quit, About and
+full screen."""
 
 import time
 
@@ -76,21 +77,67 @@ class ApplicationMenu(harness.PortalTest):
         app.key("ctrl+q")
         self.assertEqual(app.wait_exit(), 0)
 
-    def test_about_shows_the_name_and_version(self):
+    def test_alt_e_opens_edit_and_a_then_selects_all_in_the_field(self):
         app = self.start_editing()
+        harness.run("xdotool", "type", "--delay", "40", "hello world")
+        self.assertEqual(self.last_value(), "hello world")
+        app.key("alt+e")
+        time.sleep(0.5)
+        harness.run("xdotool", "key", "a")
+        time.sleep(0.5)
+        harness.run("xdotool", "type", "z")
+        self.assertEqual(self.last_value(), "z", "the typed letter replaced the whole selection")
+
+    def test_ctrl_h_left_to_the_page_does_not_hide_the_window(self):
+        app = self.start_editing()
+        app.key("ctrl+h")
+        self.assertEqual(self.portal.wait_report("keydown"), {"key": "h", "shift": False, "prevented": False})
+        time.sleep(1)
+        self.assertNotIn("_NET_WM_STATE_HIDDEN", window_state(app.window))
+        self.assertIn("IsViewable", harness.run("xwininfo", "-id", app.window).stdout)
+
+    def open_about(self, app):
         app.key("F10", "Down", "Return")
         found = harness.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^About Norvak$", timeout=10)
-        self.assertTrue(found.stdout.split())
+        about = found.stdout.split()
+        self.assertTrue(about)
+        return about[0]
+
+    def test_about_shows_the_name_and_version(self):
+        app = self.start_editing()
+        self.open_about(app)
         self.assertIsNone(app.process.poll())
 
-    def test_full_screen_toggles(self):
+    def test_ctrl_q_in_the_open_about_panel_ends_the_program_with_status_zero(self):
         app = self.start_editing()
+        self.open_about(app)
+        time.sleep(0.5)
+        harness.run("xdotool", "key", "ctrl+q")
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_the_open_about_panel_leaves_the_page_its_input_and_close_window(self):
+        app = self.start_editing()
+        about = self.open_about(app)
+        self.assertNotIn("_NET_WM_STATE_MODAL", window_state(about))
+        app.key("x", "y")
+        self.assertEqual(self.last_value(), "xy")
+        app.key("ctrl+w")
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_full_screen_hides_the_menu_bar_and_it_comes_back_after(self):
+        self.portal.page_file("/app/", "window.html")
+        app = self.start()
+        self.portal.wait_report("loaded")
         app.key("F11")
-        time.sleep(1)
+        resized = self.portal.wait_report("resized")
         self.assertIn("_NET_WM_STATE_FULLSCREEN", window_state(app.window))
+        screen = harness.run("xdotool", "getdisplaygeometry").stdout.split()
+        self.assertEqual([str(resized["width"]), str(resized["height"])], screen, "the page fills the whole screen")
         app.key("F11")
-        time.sleep(1)
+        resized = self.portal.wait_report("resized")
         self.assertNotIn("_NET_WM_STATE_FULLSCREEN", window_state(app.window))
+        self.assertEqual((resized["width"], resized["height"]), (480, 900))
+        self.assertGreater(harness.geometry(app.window)[1], 900, "the menu bar is back above the page")
 
 
 if __name__ == "__main__":
