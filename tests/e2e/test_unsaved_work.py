@@ -73,6 +73,12 @@ class UnsavedWork(harness.PortalTest):
                 self.assertEqual(app.wait_exit(), 0)
                 app.cleanup()
 
+    def test_sigterm_ends_the_program_without_asking_the_page(self):
+        app = self.start_with_unsaved("abc")
+        app.process.terminate()
+        # Asked, the page would hold the program in its dialog.
+        self.assertEqual(app.wait_exit(), 0)
+
     def test_a_hung_page_does_not_keep_the_window_open(self):
         app = self.start_with_unsaved("hang")
         app.close_button()
