@@ -10,11 +10,8 @@ def clipboard():
     return harness.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout
 
 
-def window_state(window):
-    return harness.run("xprop", "-id", window, "_NET_WM_STATE").stdout
-
-
 class ApplicationMenu(harness.PortalTest):
+    wayland_seat = True
     def setUp(self):
         super().setUp()
         self.portal.routes["/app/report.js"] = (200, [("Content-Type", "text/javascript")], (harness.PORTAL / "report.js").read_bytes())
@@ -46,7 +43,9 @@ class ApplicationMenu(harness.PortalTest):
         self.assertEqual(self.last_value(), "hello world")
         app.key("ctrl+a", "ctrl+c")
         time.sleep(0.5)
-        self.assertEqual(clipboard(), "hello world")
+        # xclip reads the X clipboard; on Wayland the paste below shows the copy.
+        if not harness.WAYLAND:
+            self.assertEqual(clipboard(), "hello world")
         app.key("ctrl+x")
         self.assertEqual(self.last_value(), "")
         app.key("ctrl+v")
@@ -79,18 +78,17 @@ class ApplicationMenu(harness.PortalTest):
     def test_about_shows_the_name_and_version(self):
         app = self.start_editing()
         app.key("F10", "Down", "Return")
-        found = harness.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^About Norvak$", timeout=10)
-        self.assertTrue(found.stdout.split())
+        app.find_window("About Norvak", timeout=10)
         self.assertIsNone(app.process.poll())
 
     def test_full_screen_toggles(self):
         app = self.start_editing()
         app.key("F11")
         time.sleep(1)
-        self.assertIn("_NET_WM_STATE_FULLSCREEN", window_state(app.window))
+        self.assertTrue(app.is_fullscreen())
         app.key("F11")
         time.sleep(1)
-        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", window_state(app.window))
+        self.assertFalse(app.is_fullscreen())
 
 
 if __name__ == "__main__":
