@@ -25,7 +25,7 @@ class MainWindow(harness.PortalTest):
         self.assertEqual(width, 480)
         self.assertGreater(height, 900, "the menu bar sits above the 900-point content")
 
-    @harness.x11_only(harness.NO_WINDOW_CONTROL)
+    @harness.x11_only(f"{harness.NO_WINDOW_CONTROL}; the Wayland case reads the limit the program gives the compositor")
     def test_content_never_shrinks_below_360_by_600(self):
         app = self.start()
         self.portal.wait_report("loaded")
@@ -59,14 +59,24 @@ class MainWindow(harness.PortalTest):
         self.assertIn('_GTK_APPLICATION_ID(UTF8_STRING) = "bv.norvak.werknemersapp"', properties)
 
     @harness.wayland_only("it reads the Wayland requests of the program")
-    def test_the_wayland_window_names_the_application_and_its_title_for_the_desktop(self):
-        # The compositor matches the app id with the launcher entry of that
-        # name, for the window's icon and its place in the dock.
+    def test_the_wayland_window_gives_the_compositor_its_app_id_title_size_and_lower_limit(self):
         app = self.start(env={"WAYLAND_DEBUG": "1"})
         self.portal.wait_report("loaded")
         requests = app.stderr()
+        # The compositor matches the app id with the launcher entry of that
+        # name, for the window's icon and its place in the dock.
         self.assertRegex(requests, rf'xdg_toplevel@\d+\.set_app_id\("{re.escape(harness.APP_ID)}"\)')
         self.assertRegex(requests, rf'xdg_toplevel@\d+\.set_title\("{re.escape(harness.TITLE)}"\)')
+        # The window is the content with the menu bar and GTK's title bar
+        # above it; the compositor keeps the content at 360 x 600 or more.
+        frame = next(window for window in harness.accessibility("tree", app.process.pid) if window["name"] == harness.TITLE)
+        title_bar = next(child for child in frame["children"] if child["role"] == "panel")["extents"][3]
+        menu_bar = app.client_size()[1] - 900
+        self.assertGreater(title_bar, 0)
+        self.assertEqual(set(re.findall(r"xdg_surface@\d+\.set_window_geometry\(\d+, \d+, (\d+), (\d+)\)", requests)),
+                         {(str(480), str(900 + menu_bar + title_bar))})
+        self.assertEqual(set(re.findall(r"xdg_toplevel@\d+\.set_min_size\((\d+), (\d+)\)", requests)),
+                         {(str(360), str(600 + menu_bar + title_bar))})
 
     def test_website_data_lives_in_the_application_folders(self):
         app = self.start()
