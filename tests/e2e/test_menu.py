@@ -10,6 +10,26 @@ def clipboard():
     return harness.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout
 
 
+# A portal that keeps every key it is given, as games and terminals do.
+KEEPING_PAGE = """<!doctype html>
+<meta charset="utf-8">
+<script src="/app/report.js"></script>
+<input id="field" autofocus>
+<script>
+  addEventListener("keydown", (event) => { event.preventDefault(); report("keydown", event.key); });
+  addEventListener("load", () => { document.getElementById("field").focus(); report("loaded", null); });
+</script>
+"""
+
+
+def open_menus(app):
+    """The menus of the menu bar whose items are on screen, read over the accessibility bus."""
+    window = next(found for found in harness.accessibility("tree", app.process.pid) if found["name"] == harness.TITLE)
+    menu_bar = harness.find_node(window, "menu bar")
+    return [menu["name"] for menu in menu_bar["children"]
+            if any("showing" in item["states"] for item in menu["children"] if item["role"] == "menu item")]
+
+
 class ApplicationMenu(harness.PortalTest):
     wayland_seat = True
     def setUp(self):
@@ -80,6 +100,22 @@ class ApplicationMenu(harness.PortalTest):
         app.key("F10", "Down", "Return")
         app.find_window("About Norvak", timeout=10)
         self.assertIsNone(app.process.poll())
+
+    def test_the_menu_key_opens_the_menu_bar_over_a_page_that_keeps_every_key(self):
+        # F10 is how keyboard and screen-reader users reach the menu bar.
+        self.portal.page("/app/", KEEPING_PAGE)
+        app = self.start()
+        self.portal.wait_report("loaded")
+        app.activate()
+        # Held as a person holds a key: on Wayland a menu opened by a key
+        # takes its grab with the serial of the key's last event.
+        harness.run("xdotool", "keydown", "F10", "sleep", "0.15", "keyup", "F10")
+        deadline = time.monotonic() + 3
+        while not open_menus(app) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(open_menus(app), ["Norvak"])
+        app.key("Escape", "x")
+        self.assertEqual(self.portal.wait_report("keydown"), "x", "the page was given the menu key")
 
     def test_full_screen_toggles(self):
         app = self.start_editing()
