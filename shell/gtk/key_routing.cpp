@@ -58,8 +58,13 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data)
     const KeySignature key{event->time, event->keyval, event->hardware_keycode};
 
     if (routing.handed_back == key) return TRUE;
+    // The menu bar's key is the shell's, as the menu key is the system's on
+    // macOS: a page that keeps every key cannot shut keyboard and screen
+    // reader users out of the menus, and the menu need not wait for the page,
+    // which on Wayland can cost it the grab it opens with.
+    if (open_menu_bar(routing, window, event)) return TRUE;
     if (!page_can_answer(routing)) {
-        if (gtk_window_activate_key(window, event) || open_menu_bar(routing, window, event)) return TRUE;
+        if (gtk_window_activate_key(window, event)) return TRUE;
         if (!gtk_window_propagate_key_event(window, event)) gtk_bindings_activate_event(G_OBJECT(window), event);
         return TRUE;
     }
@@ -78,8 +83,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data)
     // Nothing in the focus chain took a new key (the focus is not in the
     // page), so none will come back: it is the menu's turn now as well.
     if (!returning) routing.offered.reset();
-    if (!gtk_window_activate_key(window, event) && !open_menu_bar(routing, window, event))
-        gtk_bindings_activate_event(G_OBJECT(window), event);
+    if (!gtk_window_activate_key(window, event)) gtk_bindings_activate_event(G_OBJECT(window), event);
     // GTK's own handler would offer the key to the focus widget a second time.
     return TRUE;
 }

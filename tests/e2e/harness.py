@@ -3,8 +3,14 @@
 The portal is an HTTP server on 127.0.0.1 at the port the program was built
 for. Its pages report results back by POSTing JSON to /report/<name>; a test
 waits for a report by name. Everything a test starts it stops by PID.
+
+With NORVAK_E2E_DESKTOP=wayland the program runs on Wayland instead: each
+test starts a private weston, and the program gets no X display at all.
+Windows are then found and closed over the accessibility bus; cases that
+only X11 can drive are skipped with the reason (x11_only).
 """
 
+import ctypes
 import json
 import os
 import queue
@@ -29,6 +35,27 @@ PORTAL = Path(__file__).parent / "portal"
 TITLE = "Norvak - werknemersapp"
 # The application id; the engine names the program's data folders after it.
 APP_ID = "bv.norvak.werknemersapp"
+WAYLAND = os.environ.get("NORVAK_E2E_DESKTOP") == "wayland"
+# python3-pyatspi is Debian's, so it imports only into Debian's own
+# interpreter, which need not be the one running the tests.
+SYSTEM_PYTHON = "/usr/bin/python3"
+ACCESSIBILITY = Path(__file__).parent / "accessibility.py"
+
+PR_SET_PDEATHSIG = 1
+
+# Why a case cannot run on Wayland.
+NO_POSITIONS = "Wayland tells no client where a window is, so xdotool cannot point at a place in it"
+NO_WINDOW_CONTROL = "Wayland lets no client move, resize or minimise another client's window"
+X_DRAG_SOURCE = "the drag source is an X client, and without XWayland no X drag reaches a Wayland window"
+X_PROPERTIES = "Wayland windows have no X properties; the Wayland counterpart is its own case"
+
+
+def x11_only(reason):
+    return unittest.skipIf(WAYLAND, f"not on Wayland: {reason}")
+
+
+def wayland_only(reason):
+    return unittest.skipUnless(WAYLAND, f"only on Wayland: {reason}")
 
 
 class _PortalServer(ThreadingHTTPServer):
@@ -122,10 +149,174 @@ def run(*command, check=True, timeout=10):
     return subprocess.run(command, check=check, timeout=timeout, capture_output=True, text=True)
 
 
+def accessibility(*arguments, timeout=15):
+    """What the accessibility bus shows of a program (see accessibility.py)."""
+    return json.loads(run(SYSTEM_PYTHON, str(ACCESSIBILITY), *map(str, arguments), timeout=timeout).stdout)
+
+
+def find_node(node, role, name=None):
+    """The first node of an accessibility tree with the role (and name), depth first."""
+    if node["role"] == role and (name is None or node["name"] == name):
+        return node
+    for child in node.get("children", []):
+        found = find_node(child, role, name)
+        if found is not None:
+            return found
+    return None
+
+
+def end_with_parent():
+    """Run in a child before exec: it gets SIGTERM when the test process ends,
+    however that ends. Weston's X11 backend spins on a CPU once its display is
+    gone, so it must not outlive the test display."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+class X11:
+    """The test display itself: windows are X windows, found and driven with
+    xdotool and wmctrl."""
+
+    def prepare(self, environment):
+        # GTK would take a Wayland desktop the tests run on over the test display.
+        environment.pop("WAYLAND_DISPLAY", None)
+        environment.update(GDK_BACKEND="x11")
+
+    def find_window(self, pid, title):
+        found = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", f"^{re.escape(title)}$", check=False)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
+    def windows(self, pid):
+        return run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", check=False).stdout.split()
+
+    def title(self, pid, window):
+        return run("xdotool", "getwindowname", window).stdout.strip()
+
+    def activate(self, window):
+        run("xdotool", "windowactivate", "--sync", window, check=False)
+        time.sleep(0.2)
+
+    def close(self, pid, window):
+        """What the close button does: WM_DELETE_WINDOW through the window manager."""
+        run("wmctrl", "-i", "-c", window)
+
+    def client_size(self, pid, window):
+        return geometry(window)
+
+    def is_fullscreen(self, pid, window):
+        return "_NET_WM_STATE_FULLSCREEN" in run("xprop", "-id", window, "_NET_WM_STATE").stdout
+
+    def stderr(self, text):
+        return text
+
+    def close_compositor(self):
+        pass
+
+
+class Wayland:
+    """A private weston for one test. Without a seat it is headless; with
+    one it is weston's X11 backend nested in the test display, whose seat
+    takes the keys xdotool types into that X window. A window here is known
+    by its title, and seen, measured and closed over the accessibility bus,
+    the one view of it that another client has."""
+
+    SOCKET = "norvak-test"
+    # The nested compositor's window must fit the test display with its frame.
+    OUTPUT = (1000, 960)
+    # Without a seat GTK complains at every start that there is no keyboard;
+    # a desktop always has a seat.
+    SEATLESS = re.compile(r"\n\([^)\n]*\): Gdk-CRITICAL \*\*: [0-9:.]+: gdk_seat_get_keyboard: "
+                          r"assertion 'GDK_IS_SEAT \(seat\)' failed\n")
+
+    def __init__(self, seat):
+        self.seat = seat
+        self.runtime = Path(tempfile.mkdtemp(prefix="norvak-wayland-"))
+        backend = "x11-backend.so" if seat else "headless-backend.so"
+        width, height = self.OUTPUT
+        self.log = open(self.runtime / "weston.log", "wb")
+        self.process = subprocess.Popen(
+            ["weston", f"--backend={backend}", "--use-pixman", f"--socket={self.SOCKET}", "--no-config", "--idle-time=0",
+             f"--width={width}", f"--height={height}"],
+            env=dict(os.environ, XDG_RUNTIME_DIR=str(self.runtime)), stdout=self.log, stderr=subprocess.STDOUT,
+            preexec_fn=end_with_parent)
+        self.x_window = None
+        deadline = time.monotonic() + 10
+        while not (self.runtime / self.SOCKET).exists() or (seat and self.x_window is None):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close_compositor()
+                raise AssertionError(f"weston did not start: {(self.runtime / 'weston.log').read_text(errors='replace')}")
+            if seat:
+                found = run("xdotool", "search", "--onlyvisible", "--class", "^Weston Compositor$", check=False).stdout.split()
+                self.x_window = found[0] if found else None
+            time.sleep(0.05)
+
+    def prepare(self, environment):
+        environment.pop("DISPLAY", None)
+        environment.update(WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=str(self.runtime), GDK_BACKEND="wayland")
+
+    def windows_of(self, pid):
+        try:
+            return [window for window in accessibility("windows", pid) if "showing" in window["states"]]
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
+            return []  # not on the bus yet, or gone
+
+    def find_window(self, pid, title):
+        return title if any(window["name"] == title for window in self.windows_of(pid)) else None
+
+    def windows(self, pid):
+        return [window["name"] for window in self.windows_of(pid)]
+
+    def title(self, pid, window):
+        # The window was found by its title; what it shows now is its frame's name.
+        frames = [found["name"] for found in self.windows_of(pid) if found["role"] == "frame"]
+        return frames[0] if frames else None
+
+    def activate(self, window):
+        if not self.seat:
+            raise AssertionError("this compositor has no seat: give the test class wayland_seat = True")
+        run("xdotool", "windowactivate", "--sync", self.x_window, check=False)
+        time.sleep(0.2)
+
+    def close(self, pid, window):
+        """The close button of GTK's own title bar, which it draws on a
+        compositor that leaves the frame to the client, as weston does."""
+        accessibility("press", pid, window, "Close")
+
+    def client_size(self, pid, window):
+        """The size of what GTK puts inside its title bar: the menu bar and the view."""
+        for found in accessibility("tree", pid):
+            if found["name"] == window:
+                content = next(child for child in found["children"] if find_node(child, "menu bar"))
+                return tuple(content["extents"][2:])
+        raise AssertionError(f"no window {window!r}")
+
+    def is_fullscreen(self, pid, window):
+        # A full-screen window has no title bar and no shadow: it is the output.
+        return any(tuple(found["extents"][2:]) == self.OUTPUT for found in self.windows_of(pid) if found["name"] == window)
+
+    def stderr(self, text):
+        return text if self.seat else self.SEATLESS.sub("\n", text)
+
+    def close_compositor(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=10)
+        self.log.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+X11_DESKTOP = X11()
+
+
 class App:
     """One run of the real program with a private home directory."""
 
-    def __init__(self, home=None, env=None, binary=None, arguments=()):
+    def __init__(self, home=None, env=None, binary=None, arguments=(), desktop=X11_DESKTOP):
+        self.desktop = desktop
         self.own_home = home is None
         self.home = Path(home or tempfile.mkdtemp(prefix="norvak-e2e-"))
         environment = dict(os.environ)
@@ -136,42 +327,52 @@ class App:
             XDG_CONFIG_HOME=str(self.home / ".config"),
             GTK_IM_MODULE="none",
             GSETTINGS_BACKEND="memory",
-            NO_AT_BRIDGE="1",
         )
+        desktop.prepare(environment)
         environment.update(env or {})
         self.stderr_path = self.home / "stderr.txt"
         self.stderr_file = open(self.stderr_path, "wb")
         self.process = subprocess.Popen([binary or BINARY, *arguments], env=environment, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
         self.window = None
 
-    def wait_window(self, timeout=30):
+    def find_window(self, title=TITLE, timeout=30):
+        """A visible window of the program with this title, once there is one."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 raise AssertionError(f"the program ended with {self.process.returncode}: {self.stderr()}")
-            found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", f"^{re.escape(TITLE)}$", check=False)
-            ids = found.stdout.split()
-            if ids:
-                self.window = ids[0]
-                return self.window
+            found = self.desktop.find_window(self.process.pid, title)
+            if found is not None:
+                return found
             time.sleep(0.1)
-        raise AssertionError("the window did not appear")
+        raise AssertionError(f"no window {title!r} appeared")
+
+    def wait_window(self, timeout=30):
+        self.window = self.find_window(TITLE, timeout)
+        return self.window
 
     def windows(self):
-        found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", ".", check=False)
-        return found.stdout.split()
+        return self.desktop.windows(self.process.pid)
+
+    def title(self):
+        return self.desktop.title(self.process.pid, self.window)
+
+    def client_size(self):
+        """Width and height of the window's client area: the menu bar and the view."""
+        return self.desktop.client_size(self.process.pid, self.window)
+
+    def is_fullscreen(self):
+        return self.desktop.is_fullscreen(self.process.pid, self.window)
 
     def activate(self):
-        run("xdotool", "windowactivate", "--sync", self.window, check=False)
-        time.sleep(0.2)
+        self.desktop.activate(self.window)
 
     def key(self, *keys):
         self.activate()
         run("xdotool", "key", "--delay", "50", *keys)
 
     def close_button(self):
-        """What the close button does: WM_DELETE_WINDOW through the window manager."""
-        run("wmctrl", "-i", "-c", self.window)
+        self.desktop.close(self.process.pid, self.window)
 
     def wait_exit(self, timeout=20):
         try:
@@ -181,7 +382,7 @@ class App:
 
     def stderr(self):
         self.stderr_file.flush()
-        return self.stderr_path.read_text(errors="replace")
+        return self.desktop.stderr(self.stderr_path.read_text(errors="replace"))
 
     def stop(self):
         if self.process.poll() is None:
@@ -266,9 +467,14 @@ def geometry(window):
 
 
 class PortalTest(unittest.TestCase):
-    """A test with a fresh portal; apps started through start() are stopped after it."""
+    """A test with a fresh portal; apps started through start() are stopped after it.
+    On Wayland a class whose cases type keys sets wayland_seat."""
+
+    wayland_seat = False
 
     def setUp(self):
+        self.desktop = Wayland(self.wayland_seat) if WAYLAND else X11_DESKTOP
+        self.addCleanup(self.desktop.close_compositor)
         self.portal = Portal()
         self.apps = []
 
@@ -294,7 +500,7 @@ class PortalTest(unittest.TestCase):
         return cookies[0] if cookies else ""
 
     def start(self, home=None, env=None, wait=True):
-        app = App(home, env)
+        app = App(home, env, desktop=self.desktop)
         self.apps.append(app)
         if wait:
             app.wait_window()

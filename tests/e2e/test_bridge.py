@@ -64,13 +64,14 @@ class Bridge(harness.PortalTest):
         self.assertEqual(got["preflight"], 200)
         self.assertEqual(got["unkeyed"], {"status": 500, "body": "missing Shell-Invoke-Key header", "verdict": None})
 
+    @harness.x11_only(harness.NO_POSITIONS)
     def test_a_press_on_a_drag_region_and_print_are_refused_without_effect(self):
         self.serve("pressAndPrint")
         app = self.start()
         self.assertEqual(self.portal.wait_report("print"), refused("plugin:webview|print"))
         app.activate()
         before = self.frame(app)
-        menu_bar = harness.geometry(app.window)[1] - 900
+        menu_bar = app.client_size()[1] - 900
         harness.run("xdotool", "mousemove", "--window", app.window, "240", str(menu_bar + 100))
         time.sleep(0.3)
         harness.run("xdotool", "mousedown", "1", "mousemove_relative", "--", "40", "40")
@@ -151,6 +152,7 @@ class Bridge(harness.PortalTest):
         self.assertIsNone(app.process.poll())
         self.assertNotIn("CRITICAL", app.stderr())
 
+    @harness.x11_only(harness.NO_WINDOW_CONTROL)
     def test_no_event_reaches_the_page_and_the_close_button_ends_the_program(self):
         self.serve("events")
         app = self.start()

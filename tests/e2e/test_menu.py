@@ -11,11 +11,32 @@ def clipboard():
     return harness.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout
 
 
+# A portal that keeps every key it is given, as games and terminals do.
+KEEPING_PAGE = """<!doctype html>
+<meta charset="utf-8">
+<script src="/app/report.js"></script>
+<input id="field" autofocus>
+<script>
+  addEventListener("keydown", (event) => { event.preventDefault(); report("keydown", event.key); });
+  addEventListener("load", () => { document.getElementById("field").focus(); report("loaded", null); });
+</script>
+"""
+
+
 def window_state(window):
     return harness.run("xprop", "-id", window, "_NET_WM_STATE").stdout
 
 
+def open_menus(app):
+    """The menus of the menu bar whose items are on screen, read over the accessibility bus."""
+    window = next(found for found in harness.accessibility("tree", app.process.pid) if found["name"] == harness.TITLE)
+    menu_bar = harness.find_node(window, "menu bar")
+    return [menu["name"] for menu in menu_bar["children"]
+            if any("showing" in item["states"] for item in menu["children"] if item["role"] == "menu item")]
+
+
 class ApplicationMenu(harness.PortalTest):
+    wayland_seat = True
     def setUp(self):
         super().setUp()
         self.portal.routes["/app/report.js"] = (200, [("Content-Type", "text/javascript")], (harness.PORTAL / "report.js").read_bytes())
@@ -47,7 +68,9 @@ class ApplicationMenu(harness.PortalTest):
         self.assertEqual(self.last_value(), "hello world")
         app.key("ctrl+a", "ctrl+c")
         time.sleep(0.5)
-        self.assertEqual(clipboard(), "hello world")
+        # xclip reads the X clipboard; on Wayland the paste below shows the copy.
+        if not harness.WAYLAND:
+            self.assertEqual(clipboard(), "hello world")
         app.key("ctrl+x")
         self.assertEqual(self.last_value(), "")
         app.key("ctrl+v")
@@ -88,6 +111,7 @@ class ApplicationMenu(harness.PortalTest):
         harness.run("xdotool", "type", "z")
         self.assertEqual(self.last_value(), "z", "the typed letter replaced the whole selection")
 
+    @harness.x11_only("whether a window is minimised is an X property here")
     def test_ctrl_h_left_to_the_page_does_not_hide_the_window(self):
         app = self.start_editing()
         app.key("ctrl+h")
@@ -98,15 +122,28 @@ class ApplicationMenu(harness.PortalTest):
 
     def open_about(self, app):
         app.key("F10", "Down", "Return")
-        found = harness.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^About Norvak$", timeout=10)
-        about = found.stdout.split()
-        self.assertTrue(about)
-        return about[0]
+        return app.find_window("About Norvak", timeout=10)
 
     def test_about_shows_the_name_and_version(self):
         app = self.start_editing()
         self.open_about(app)
         self.assertIsNone(app.process.poll())
+
+    def test_the_menu_key_opens_the_menu_bar_over_a_page_that_keeps_every_key(self):
+        # F10 is how keyboard and screen-reader users reach the menu bar.
+        self.portal.page("/app/", KEEPING_PAGE)
+        app = self.start()
+        self.portal.wait_report("loaded")
+        app.activate()
+        # Held as a person holds a key: on Wayland a menu opened by a key
+        # takes its grab with the serial of the key's last event.
+        harness.run("xdotool", "keydown", "F10", "sleep", "0.15", "keyup", "F10")
+        deadline = time.monotonic() + 3
+        while not open_menus(app) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(open_menus(app), ["Norvak"])
+        app.key("Escape", "x")
+        self.assertEqual(self.portal.wait_report("keydown"), "x", "the page was given the menu key")
 
     def test_ctrl_q_in_the_open_about_panel_ends_the_program_with_status_zero(self):
         app = self.start_editing()
@@ -115,6 +152,7 @@ class ApplicationMenu(harness.PortalTest):
         harness.run("xdotool", "key", "ctrl+q")
         self.assertEqual(app.wait_exit(), 0)
 
+    @harness.x11_only("no client can give another window the focus, so the keys would reach the panel")
     def test_the_open_about_panel_leaves_the_page_its_input_and_close_window(self):
         app = self.start_editing()
         about = self.open_about(app)
@@ -130,14 +168,15 @@ class ApplicationMenu(harness.PortalTest):
         self.portal.wait_report("loaded")
         app.key("F11")
         resized = self.portal.wait_report("resized")
-        self.assertIn("_NET_WM_STATE_FULLSCREEN", window_state(app.window))
-        screen = harness.run("xdotool", "getdisplaygeometry").stdout.split()
-        self.assertEqual([str(resized["width"]), str(resized["height"])], screen, "the page fills the whole screen")
+        self.assertTrue(app.is_fullscreen())
+        if not harness.WAYLAND:
+            screen = harness.run("xdotool", "getdisplaygeometry").stdout.split()
+            self.assertEqual([str(resized["width"]), str(resized["height"])], screen, "the page fills the whole screen")
         app.key("F11")
         resized = self.portal.wait_report("resized")
-        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", window_state(app.window))
+        self.assertFalse(app.is_fullscreen())
         self.assertEqual((resized["width"], resized["height"]), (480, 900))
-        self.assertGreater(harness.geometry(app.window)[1], 900, "the menu bar is back above the page")
+        self.assertGreater(app.client_size()[1], 900, "the menu bar is back above the page")
 
 
 if __name__ == "__main__":

@@ -80,7 +80,7 @@ class WebView(harness.PortalTest):
             self.portal.wait_report(name, timeout=seconds)
 
     def menu_bar_height(self, app):
-        return harness.geometry(app.window)[1] - CONTENT_HEIGHT
+        return app.client_size()[1] - CONTENT_HEIGHT
 
     def pointer_to(self, app, x, y):
         """Moves the pointer to a point of the page (view coordinates)."""
@@ -119,6 +119,7 @@ class WebView(harness.PortalTest):
 
     # New windows
 
+    @harness.x11_only(harness.NO_POSITIONS)
     def test_new_window_links_and_window_open_open_nothing(self):
         self.serve({})
         self.portal.page("/app/popup", "<p>popup</p>")
@@ -225,6 +226,7 @@ class WebView(harness.PortalTest):
             events.append(self.portal.wait_report("page-drag", timeout=10))
         return events
 
+    @harness.x11_only(f"{harness.NO_POSITIONS}; {harness.X_DRAG_SOURCE}")
     def test_a_drag_within_the_page_reaches_it_with_its_data_and_a_file_from_outside_does_not(self):
         self.serve({})
         app = self.start()
@@ -252,6 +254,7 @@ class WebView(harness.PortalTest):
 
     # The context menu
 
+    @harness.x11_only(harness.NO_POSITIONS)
     def test_the_context_menu_has_no_new_window_or_download_entry_and_keeps_the_rest(self):
         self.portal.page_file("/app/", "context_menu.html")
         picture = (harness.ROOT / "icons/32x32.png").read_bytes()
@@ -278,6 +281,7 @@ class WebView(harness.PortalTest):
 
     # Side buttons
 
+    @harness.x11_only(harness.NO_POSITIONS)
     def test_the_back_side_button_gives_the_page_button_3_and_goes_back(self):
         self.serve({"redirectOnce": "/app/second"})
         self.serve({}, path="/app/second")
@@ -320,6 +324,7 @@ class WebView(harness.PortalTest):
         self.assertEqual((forward_down["button"], forward_down["buttons"], forward_down["shiftKey"]), (4, 16, True))
         self.assertTrue(self.portal.wait_report("shown")["url"].endswith("/app/second"))
 
+    @harness.x11_only(harness.NO_POSITIONS)
     def test_a_page_that_cancels_the_side_button_mouseup_stays_and_a_double_press_counts_two(self):
         self.serve({"redirectOnce": "/app/second"})
         self.serve({"cancelMouseup": True}, path="/app/second")
@@ -342,7 +347,7 @@ class WebView(harness.PortalTest):
         app = self.start()
         self.assertEqual(self.portal.wait_report("title-set"), "x")
         time.sleep(1)
-        self.assertEqual(harness.run("xdotool", "getwindowname", app.window).stdout.strip(), harness.TITLE)
+        self.assertEqual(app.title(), harness.TITLE)
 
     def test_camera_and_microphone_are_granted_to_the_portal_and_refused_elsewhere(self):
         self.serve({"media": True, "next": f"{OTHER_ORIGIN}/app/other"})
@@ -369,6 +374,7 @@ class WebView(harness.PortalTest):
         time.sleep(1.5)
         self.assertEqual(len(app.windows()), 1)
 
+    @harness.x11_only(harness.NO_POSITIONS)
     def test_the_file_picker_is_the_system_chooser_and_cancel_gives_nothing(self):
         self.serve({})
         app = self.start()

@@ -1,5 +1,6 @@
 """The main window of the real program: title, content size, limits, closing, second launch."""
 
+import re
 import time
 from pathlib import Path
 
@@ -16,14 +17,15 @@ class MainWindow(harness.PortalTest):
         app = self.start()
         loaded = self.portal.wait_report("loaded")
         self.assertEqual((loaded["width"], loaded["height"]), (480, 900))
-        self.assertEqual(harness.run("xdotool", "getwindowname", app.window).stdout.strip(), harness.TITLE)
+        self.assertEqual(app.title(), harness.TITLE)
         self.assertEqual(len(app.windows()), 1)
         # Naming the main thread must not rename the process in process lists.
         self.assertEqual(Path(f"/proc/{app.process.pid}/comm").read_text().strip(), "norvak")
-        width, height = harness.geometry(app.window)
+        width, height = app.client_size()
         self.assertEqual(width, 480)
         self.assertGreater(height, 900, "the menu bar sits above the 900-point content")
 
+    @harness.x11_only(f"{harness.NO_WINDOW_CONTROL}; the Wayland case reads the limit the program gives the compositor")
     def test_content_never_shrinks_below_360_by_600(self):
         app = self.start()
         self.portal.wait_report("loaded")
@@ -46,6 +48,7 @@ class MainWindow(harness.PortalTest):
         app.process.terminate()
         self.assertEqual(app.wait_exit(), 0)
 
+    @harness.x11_only(harness.X_PROPERTIES)
     def test_the_window_names_the_application_for_the_desktop(self):
         app = self.start()
         properties = harness.run("xprop", "-id", app.window, "WM_CLASS", "_GTK_APPLICATION_ID").stdout
@@ -54,6 +57,26 @@ class MainWindow(harness.PortalTest):
         desktop = (harness.ROOT / "packaging/linux/desktop.in").read_text()
         self.assertIn("StartupWMClass=@NORVAK_BUNDLE_IDENTIFIER@", desktop)
         self.assertIn('_GTK_APPLICATION_ID(UTF8_STRING) = "bv.norvak.werknemersapp"', properties)
+
+    @harness.wayland_only("it reads the Wayland requests of the program")
+    def test_the_wayland_window_gives_the_compositor_its_app_id_title_size_and_lower_limit(self):
+        app = self.start(env={"WAYLAND_DEBUG": "1"})
+        self.portal.wait_report("loaded")
+        requests = app.stderr()
+        # The compositor matches the app id with the launcher entry of that
+        # name, for the window's icon and its place in the dock.
+        self.assertRegex(requests, rf'xdg_toplevel@\d+\.set_app_id\("{re.escape(harness.APP_ID)}"\)')
+        self.assertRegex(requests, rf'xdg_toplevel@\d+\.set_title\("{re.escape(harness.TITLE)}"\)')
+        # The window is the content with the menu bar and GTK's title bar
+        # above it; the compositor keeps the content at 360 x 600 or more.
+        frame = next(window for window in harness.accessibility("tree", app.process.pid) if window["name"] == harness.TITLE)
+        title_bar = next(child for child in frame["children"] if child["role"] == "panel")["extents"][3]
+        menu_bar = app.client_size()[1] - 900
+        self.assertGreater(title_bar, 0)
+        self.assertEqual(set(re.findall(r"xdg_surface@\d+\.set_window_geometry\(\d+, \d+, (\d+), (\d+)\)", requests)),
+                         {(str(480), str(900 + menu_bar + title_bar))})
+        self.assertEqual(set(re.findall(r"xdg_toplevel@\d+\.set_min_size\((\d+), (\d+)\)", requests)),
+                         {(str(360), str(600 + menu_bar + title_bar))})
 
     def test_website_data_lives_in_the_application_folders(self):
         app = self.start()
@@ -77,8 +100,7 @@ class MainWindow(harness.PortalTest):
     def test_a_second_launch_leaves_one_window(self):
         first = self.start()
         self.portal.wait_report("loaded")
-        second = harness.App(home=first.home)
-        self.apps.append(second)
+        second = self.start(home=first.home, wait=False)
         self.assertEqual(second.wait_exit(), 0)
         time.sleep(0.5)
         self.assertEqual(len(first.windows()), 1)
