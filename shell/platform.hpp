@@ -6,6 +6,7 @@
 
 #include "app/error.hpp"
 #include "shell/page_id.hpp"
+#include "shell/renderer_choice.hpp"
 #include "shell/scheme_call.hpp"
 
 #include <chrono>
@@ -179,6 +180,8 @@ struct WebViewOptions {
     std::function<void(const LeaveNotice&)> on_leave_notice;
     // The origins whose pages may use camera and microphone without a prompt.
     std::vector<std::string> media_capture_origins;
+    // How the engine draws this view's pages; chosen once for the run.
+    HardwareAcceleration hardware_acceleration = HardwareAcceleration::EngineDefault;
 };
 
 // A native web view, owned by its window.
@@ -217,6 +220,8 @@ public:
     [[nodiscard]] virtual Result<void> create_event_loop(ApplicationCallbacks callbacks) = 0;
     // The engine's version text, or absent when no engine is available.
     [[nodiscard]] virtual std::optional<std::string> engine_version() const = 0;
+    // What the machine offers the engine to draw with; cheap, no engine work.
+    [[nodiscard]] virtual GraphicsProbe probe_graphics() const = 0;
     // The name under which the system runs the application.
     [[nodiscard]] virtual std::string application_name() const = 0;
     [[nodiscard]] virtual DisplayInfo main_display() const = 0;

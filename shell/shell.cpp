@@ -69,6 +69,7 @@ Result<std::unique_ptr<Shell>> Shell::create(Platform& platform, const ConfigBun
     shell->engine_version_ = platform.engine_version();
     if (!shell->engine_version_)
         std::fputs("norvak: Could not find the webview runtime, make sure it is installed\n", stderr);
+    shell->hardware_acceleration_ = choose_hardware_acceleration(platform.probe_graphics());
 
     auto menu = build_default_menu(config.package, platform.application_name());
     if (!menu) return std::unexpected(menu.error());
@@ -164,6 +165,7 @@ Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition&
     view_options.on_message = std::move(attachments->on_message);
     view_options.media_capture_origins = std::move(attachments->media_capture_origins);
     view_options.on_leave_notice = [this, label](const LeaveNotice& notice) { on_leave_notice(label, notice); };
+    view_options.hardware_acceleration = hardware_acceleration_;
 
     auto native =
         platform_.create_web_view(window.native(), std::move(view_options),

@@ -93,6 +93,7 @@ private:
     ShellOptions options_;
     ApplicationMenu menu_;
     std::optional<std::string> engine_version_;
+    HardwareAcceleration hardware_acceleration_ = HardwareAcceleration::EngineDefault;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
     // The windows whose leave question is open, and what its answer decides.
     std::map<std::string, AfterLeave> after_leave_;

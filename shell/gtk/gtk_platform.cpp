@@ -2,6 +2,7 @@
 
 #include "appearance.hpp"
 #include "base_folders.hpp"
+#include "graphics_probe.hpp"
 #include "gtk_web_view.hpp"
 #include "gtk_window.hpp"
 #include "main_thread.hpp"
@@ -83,6 +84,8 @@ public:
         return std::to_string(major) + "." + std::to_string(webkit_get_minor_version()) + "." +
                std::to_string(webkit_get_micro_version());
     }
+
+    GraphicsProbe probe_graphics() const override { return gtk::probe_graphics(); }
 
     std::string application_name() const override
     {

@@ -168,6 +168,8 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         !options_.javascript_disabled, "enable-webrtc", TRUE, "enable-media-stream", TRUE,
         "javascript-can-open-windows-automatically", FALSE, nullptr);
     if (options_.user_agent) webkit_settings_set_user_agent(settings, options_.user_agent->c_str());
+    if (options_.hardware_acceleration == HardwareAcceleration::Never)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // The default policy lets only muted media start by itself.
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);

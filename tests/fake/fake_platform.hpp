@@ -23,6 +23,7 @@ public:
     std::vector<std::string> log;
     shell::DisplayInfo display{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 1.0};
     std::optional<std::string> engine = std::string("2.50.6");
+    shell::GraphicsProbe graphics;
     std::string name = "Norvak";
     bool main_thread = true;
     bool fail_web_view = false;
@@ -35,6 +36,7 @@ public:
 
     [[nodiscard]] Result<void> create_event_loop(shell::ApplicationCallbacks callbacks) override;
     [[nodiscard]] std::optional<std::string> engine_version() const override { return engine; }
+    [[nodiscard]] shell::GraphicsProbe probe_graphics() const override { return graphics; }
     [[nodiscard]] std::string application_name() const override { return name; }
     [[nodiscard]] shell::DisplayInfo main_display() const override { return display; }
     [[nodiscard]] Result<void> install_menu(const shell::ApplicationMenu& menu) override;
