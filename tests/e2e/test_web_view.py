@@ -1,6 +1,6 @@
 """The web view of the real program: website data, new windows, downloads, links
 other programs would open, documents, drags, the context menu, side buttons,
-media, printing, the title and a dying web process."""
+media, printing, the title, a dying web process, and how pages are drawn."""
 
 import json
 import os
@@ -411,6 +411,27 @@ class WebView(harness.PortalTest):
         self.assertEqual(len(app.windows()), 1)
         app.close_button()
         self.assertEqual(app.wait_exit(), 0)
+
+    def web_process_threads(self, env=None):
+        """The names of the web process's threads once the page has loaded."""
+        self.forget_reports()
+        app = self.start(env=env)
+        self.portal.wait_report("shown")
+        time.sleep(1)
+        web = [pid for pid in harness.descendants(app.process.pid) if harness.process_name(pid).startswith("WebKitWebProces")]
+        self.assertEqual(len(web), 1)
+        names = [(task / "comm").read_text().strip() for task in Path(f"/proc/{web[0]}/task").iterdir()]
+        app.stop()
+        return names
+
+    def test_without_a_gpu_pages_are_painted_on_the_cpu_unless_the_user_asks_the_engine_otherwise(self):
+        if list(Path("/dev/dri").glob("renderD*")):
+            self.skipTest("this machine has a render node, so the engine's default stays")
+        self.serve({})
+        # Compositing runs in a thread of its own, and software GL in threads named after its rasteriser.
+        drawing = lambda names: [name for name in names if "Compositor" in name or name.startswith("llvmpipe")]
+        self.assertEqual(drawing(self.web_process_threads()), [])
+        self.assertTrue(drawing(self.web_process_threads({"WEBKIT_FORCE_COMPOSITING_MODE": "1"})))
 
 
 if __name__ == "__main__":
