@@ -1,7 +1,8 @@
 /* The floor the program is measured against: one GTK window, one WebKitGTK
  * view with the same engine settings (sandbox, persistent store with SQLite
- * cookies, autoplay allowed, the same WebKitSettings), one load, and a custom scheme "floor" that
- * answers every request with a constant. Nothing else. A second scheme,
+ * cookies, autoplay allowed, the same WebKitSettings) except the renderer,
+ * which stays the engine's default, one load, and a custom scheme "floor"
+ * that answers every request with a constant. Nothing else. A second scheme,
  * "floorread", first reads what every real handler must: the request's
  * headers and body, through the engine's API. Usage: floor_program URL [probe]
  *

@@ -13,7 +13,6 @@ display.
 """
 
 import os
-import signal
 import statistics
 import subprocess
 import sys
@@ -61,10 +60,6 @@ addEventListener('load', async () => {
 });
 </script>"""
 
-# Both programs run on the same few cores, so that where the scheduler puts
-# their processes does not decide a round trip.
-PINNED = ["taskset", "-c", os.environ.get("NORVAK_BENCH_CORES", "1-4")]
-
 # The message channel: the page's policy blocks the scheme, so after one
 # failed attempt every invocation goes over the channel.
 CHANNEL_POLICY = ("Content-Security-Policy", "default-src 'self' 'unsafe-inline'; connect-src 'self' shell:")
@@ -83,10 +78,7 @@ def web_process_of(harness, ui_pid):
 def run(command, harness, portal, html, headers=()):
     portal.page("/app/", html, headers)
     home = tempfile.mkdtemp(prefix="norvak-bench-")
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
-               XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
-    process = subprocess.Popen(PINNED + command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
+    process = startup_bench.start_pinned(command, home)
     web = []
 
     def cpu_times(_request):
@@ -99,8 +91,7 @@ def run(command, harness, portal, html, headers=()):
     try:
         return portal.wait_report("figures", timeout=300)
     finally:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+        startup_bench.stop(process)
         subprocess.run(["rm", "-rf", home])
 
 

@@ -1,13 +1,20 @@
-"""Startup time and memory of the program next to the floor program.
+"""Start-up of the program next to the floor program and Chromium.
 
-Builds both against the local test portal, then alternates runs: the time
-from exec to the portal page's load event, and the total PSS of the whole
-process tree (UI, web and network processes) two seconds after load.
+Builds the program and the floor (one window, one web view, the engine's
+defaults) against the local test portal, then runs them in turns, each from
+a fresh profile (cold) and once more from the profile that run left
+(warm), with Debian's Chromium as an app window when it is installed. For
+every run it prints, as the page sees them, the time from exec to the
+page's load event and to its first frame after load (two animation frames
+later); then, two seconds after that frame, the PSS of the whole process
+tree, the CPU seconds the tree has used and its number of processes; and
+for the program the time from Ctrl+Q to its exit. Figures, never a test.
 Run it through tests/bench/run_startup_bench.sh, which provides the display.
 """
 
 import json
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -19,7 +26,37 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("NORVAK_BENCH_BUILD", ROOT / "build" / "bench"))
 PORT = int(os.environ.get("NORVAK_BENCH_PORT", "47812"))
-RUNS = int(os.environ.get("NORVAK_BENCH_RUNS", "10"))
+# Each round runs every program cold and then warm; figures are medians of rounds.
+ROUNDS = int(os.environ.get("NORVAK_BENCH_ROUNDS", "6"))
+# Every program runs on the same few cores, so that other work on the machine
+# and the scheduler's placement weigh on all of them alike.
+CORES = os.environ.get("NORVAK_BENCH_CORES", "1-4")
+SETTLE_SECONDS = 2
+TITLE = "Norvak - werknemersapp"
+
+# A portal page of modest size: styles, a header, a list built by its script.
+PAGE = """<!doctype html><html lang="nl"><meta charset="utf-8"><title>bench</title>
+<style>
+body { margin: 0; font: 15px/1.4 sans-serif; background: #f4f6f8; color: #1d2733; }
+header { background: #0b5394; color: white; padding: 16px; font-size: 20px; }
+li { background: white; margin: 8px; padding: 12px; border-radius: 8px; box-shadow: 0 1px 3px #0003; list-style: none; }
+</style>
+<header>Rooster en verlof</header><ul id="list"></ul>
+<script>
+const list = document.getElementById('list');
+for (let i = 0; i < 60; i++) {
+  const item = document.createElement('li');
+  item.textContent = 'Dienst ' + (i + 1) + ': maandag 08:00 tot 16:30, afdeling ' + (i %% 7 + 1);
+  list.append(item);
+}
+addEventListener('load', () => {
+  const load = Date.now();
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    const frame = Date.now();
+    fetch('/report/%(report)s', {method: 'POST', body: JSON.stringify({load, frame})});
+  }));
+});
+</script>"""
 
 
 def build():
@@ -27,39 +64,6 @@ def build():
                     f"-DNORVAK_PORTAL_URL=http://127.0.0.1:{PORT}/app/"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", str(BUILD), "--target", "norvak", "floor_program"],
                    check=True, stdout=subprocess.DEVNULL)
-
-
-def pss_kib(pid, harness):
-    total = 0
-    for member in [pid, *harness.descendants(pid)]:
-        try:
-            for line in Path(f"/proc/{member}/smaps_rollup").read_text().splitlines():
-                if line.startswith("Pss:"):
-                    total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
-
-
-def measure(command, portal, harness):
-    home = tempfile.mkdtemp(prefix="norvak-bench-")
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
-               XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
-    while not portal.reports.empty():
-        portal.reports.get()
-    started = time.monotonic()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-    try:
-        portal.wait_report("loaded", timeout=60)
-        load_ms = (time.monotonic() - started) * 1000
-        time.sleep(2)
-        memory = pss_kib(process.pid, harness)
-    finally:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-        subprocess.run(["rm", "-rf", home])
-    return load_ms, memory
 
 
 def portal_harness():
@@ -72,29 +76,192 @@ def portal_harness():
     return harness
 
 
+def tree_figures(pid, harness):
+    """PSS in KiB, CPU seconds (with reaped children) and process count of the tree."""
+    members = [pid, *harness.descendants(pid)]
+    pss, ticks = 0, 0
+    for member in members:
+        try:
+            for line in Path(f"/proc/{member}/smaps_rollup").read_text().splitlines():
+                if line.startswith("Pss:"):
+                    pss += int(line.split()[1])
+            # The fields after the command name, which may hold spaces.
+            fields = Path(f"/proc/{member}/stat").read_text().rsplit(")", 1)[1].split()
+            ticks += sum(int(value) for value in fields[11:15])
+        except OSError:
+            pass
+    return pss, ticks / os.sysconf("SC_CLK_TCK"), len(members)
+
+
+def quit_with_ctrl_q(process, harness):
+    """Milliseconds from Ctrl+Q reaching the display to the program's exit."""
+    found = harness.run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name", f"^{TITLE}$",
+                        check=False).stdout.split()
+    if not found:
+        return None
+    harness.run("xdotool", "windowactivate", "--sync", found[0], check=False)
+    harness.run("xdotool", "key", "ctrl+q")
+    sent = time.monotonic()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        return None
+    return (time.monotonic() - sent) * 1000
+
+
+class Program:
+    def __init__(self, name, command, env=None, quits_with_ctrl_q=False):
+        self.name, self.command, self.env, self.quits_with_ctrl_q = name, command, env or {}, quits_with_ctrl_q
+
+    def argv(self, home):
+        return [part.format(home=home) for part in self.command]
+
+
+def start_pinned(command, home, env=None):
+    """Starts the command on the benchmark's cores with a profile in home, in a session of its own."""
+    environment = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
+                       XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", **(env or {}))
+    return subprocess.Popen(["taskset", "-c", CORES, *command], env=environment, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+def stop(process):
+    """Ends every process of the session start_pinned began."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
+def measure(program, home, portal, harness):
+    """One start; a dict of figures, or None when the page never reported."""
+    report = f"frame-{time.monotonic_ns()}"
+    portal.page("/app/", PAGE % {"report": report})
+    started = time.time() * 1000
+    process = start_pinned(program.argv(home), home, program.env)
+    try:
+        try:
+            seen = portal.wait_report(report, timeout=60)
+        except AssertionError:
+            return None
+        time.sleep(SETTLE_SECONDS)
+        pss, cpu, processes = tree_figures(process.pid, harness)
+        figures = {"load": seen["load"] - started, "frame": seen["frame"] - started, "pss": pss / 1024, "cpu": cpu,
+                   "processes": processes}
+        if program.quits_with_ctrl_q:
+            figures["exit"] = quit_with_ctrl_q(process, harness)
+        return figures
+    finally:
+        stop(process)
+
+
+def busy_fraction(before, after):
+    """The share of all cores' time the machine spent busy between two /proc/stat readings."""
+    total = sum(after) - sum(before)
+    idle = (after[3] + after[4]) - (before[3] + before[4])
+    return (total - idle) / total if total else 0.0
+
+
+def cpu_counters():
+    return [int(value) for value in Path("/proc/stat").read_text().split("\n", 1)[0].split()[1:]]
+
+
+def programs():
+    url = f"http://127.0.0.1:{PORT}/app/"
+    floor = str(BUILD / "tests" / "bench" / "floor_program")
+    found = [
+        Program("program", [str(BUILD / "norvak")], quits_with_ctrl_q=True),
+        # The engine's own variable, read before its first context is made, also
+        # spares the UI process the software GL set-up that no setting avoids.
+        Program("program, WEBKIT_DISABLE_COMPOSITING_MODE=1", [str(BUILD / "norvak")],
+                {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}, quits_with_ctrl_q=True),
+        Program("bare engine window", [floor, url]),
+        Program("bare engine window, WEBKIT_DISABLE_COMPOSITING_MODE=1", [floor, url],
+                {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}),
+    ]
+    chromium = shutil.which("chromium")
+    if chromium:
+        # What a user would get: no flag that changes rendering; only the sandbox
+        # needs a flag, and only as root.
+        command = [chromium, f"--app={url}", "--window-size=480,900", "--user-data-dir={home}/chromium",
+                   "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync"]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")
+        found.append(Program("Chromium --app", command))
+    return found
+
+
+def median(samples, key):
+    values = [s[key] for s in samples if s and s.get(key) is not None]
+    return statistics.median(values) if values else None
+
+
+def show(value, unit, digits=0):
+    return "—" if value is None else f"{value:.{digits}f} {unit}"
+
+
 def main():
     build()
     harness = portal_harness()
     portal = harness.Portal()
-    portal.page("/app/", "<!doctype html><title>bench</title><body>bench<script>"
-                "addEventListener('load', () => fetch('/report/loaded', {method: 'POST', body: 'null'}))</script>")
-    url = f"http://127.0.0.1:{PORT}/app/"
-    programs = {"norvak": [str(BUILD / "norvak")], "floor": [str(BUILD / "tests" / "bench" / "floor_program"), url]}
-    results = {name: [] for name in programs}
+    runs = programs()
+    results = {program.name: {"cold": [], "warm": []} for program in runs}
+    load_before, counters_before = os.getloadavg()[0], cpu_counters()
     try:
-        for run in range(RUNS):
-            for name, command in programs.items():
-                results[name].append(measure(command, portal, harness))
+        for round_number in range(ROUNDS):
+            # Each round starts with another program, so none always runs first.
+            order = runs[round_number % len(runs):] + runs[:round_number % len(runs)]
+            homes = {program.name: tempfile.mkdtemp(prefix="norvak-bench-") for program in order}
+            for kind in ("cold", "warm"):
+                for program in order:
+                    results[program.name][kind].append(measure(program, homes[program.name], portal, harness))
+            for home in homes.values():
+                shutil.rmtree(home, ignore_errors=True)
     finally:
         portal.close()
+    busy = busy_fraction(counters_before, cpu_counters())
 
+    print(f"medians of {ROUNDS} rounds, each program cold then warm, on cores {CORES}; the machine "
+          f"({os.cpu_count()} cores) was {busy:.0%} busy over the run, load average "
+          f"{load_before:.1f} → {os.getloadavg()[0]:.1f}")
+    print(f"{'':50} {'load cold / warm':>20} {'first frame cold / warm':>24} {'PSS cold / warm':>20} "
+          f"{'CPU cold / warm':>18} {'processes':>9} {'Ctrl+Q to exit':>15}")
     summary = {}
-    for name, samples in results.items():
-        summary[name] = (statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples))
-        print(f"{name:8} load event: median {summary[name][0]:7.1f} ms   PSS of the process tree: "
-              f"median {summary[name][1] / 1024:7.1f} MiB   ({RUNS} runs)")
-    print(f"ratio    load time {summary['norvak'][0] / summary['floor'][0]:.3f}   "
-          f"PSS {summary['norvak'][1] / summary['floor'][1]:.3f}   (goal: at most 1.05 each)")
+    for name, kinds in results.items():
+        figures = {(kind, key): median(samples, key) for kind, samples in kinds.items()
+                   for key in ("load", "frame", "pss", "cpu", "processes", "exit")}
+        summary[name] = figures
+        failed = sum(sample is None for samples in kinds.values() for sample in samples)
+
+        def pair(key, unit, digits=0):
+            return f"{show(figures['cold', key], unit, digits)} / {show(figures['warm', key], unit, digits)}"
+
+        exits = [s["exit"] for samples in kinds.values() for s in samples if s and s.get("exit") is not None]
+        print(f"{name:50} {pair('load', 'ms'):>20} {pair('frame', 'ms'):>24} {pair('pss', 'MiB', 1):>20} "
+              f"{pair('cpu', 's', 2):>18} {show(figures['cold', 'processes'], ''):>9} "
+              f"{show(statistics.median(exits) if exits else None, 'ms', 1):>15}"
+              + (f"   ({failed} runs without a report)" if failed else ""))
+
+    program, floor = summary["program"], summary["bare engine window"]
+
+    def ratio(a, b):
+        return "—" if a is None or b is None else f"{a / b:.2f}"
+
+    print(f"program / bare engine window: load {ratio(program['cold', 'load'], floor['cold', 'load'])} cold, "
+          f"{ratio(program['warm', 'load'], floor['warm', 'load'])} warm (goal ≤ 0.85); first frame "
+          f"{ratio(program['cold', 'frame'], floor['cold', 'frame'])} cold (goal ≤ 0.5), "
+          f"{ratio(program['warm', 'frame'], floor['warm', 'frame'])} warm; PSS "
+          f"{ratio(program['cold', 'pss'], floor['cold', 'pss'])} cold, "
+          f"{ratio(program['warm', 'pss'], floor['warm', 'pss'])} warm (goal ≤ 0.7)")
+    if "Chromium --app" in summary:
+        chromium = summary["Chromium --app"]
+        print(f"program / Chromium: PSS {ratio(program['cold', 'pss'], chromium['cold', 'pss'])} cold, "
+              f"{ratio(program['warm', 'pss'], chromium['warm', 'pss'])} warm (goal ≤ 0.5); first frame "
+              f"{ratio(program['cold', 'frame'], chromium['cold', 'frame'])} cold, "
+              f"{ratio(program['warm', 'frame'], chromium['warm', 'frame'])} warm (goal ≤ 1)")
+    print("Ctrl+Q to exit: goal ≤ 300 ms")
 
 
 if __name__ == "__main__":
