@@ -216,6 +216,9 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
+    // How the engine will draw every page of the run; before the event loop
+    // exists, so that the engine sets up nothing it will not use.
+    virtual void prepare_drawing(HardwareAcceleration acceleration) = 0;
     // Creates the application object and its event loop; main thread only.
     [[nodiscard]] virtual Result<void> create_event_loop(ApplicationCallbacks callbacks) = 0;
     // The engine's version text, or absent when no engine is available.

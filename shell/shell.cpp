@@ -63,13 +63,12 @@ Result<std::unique_ptr<Shell>> Shell::create(Platform& platform, const ConfigBun
         self->deliver(lifecycle_event::UrlsOpened{std::move(urls)});
     };
     callbacks.quit_requested = [self] { self->on_quit_requested(); };
+    shell->hardware_acceleration_ = choose_hardware_acceleration(platform.probe_graphics());
+    platform.prepare_drawing(shell->hardware_acceleration_);
     if (auto created = platform.create_event_loop(std::move(callbacks)); !created)
         return std::unexpected(created.error());
 
     shell->engine_version_ = platform.engine_version();
-    if (!shell->engine_version_)
-        std::fputs("norvak: Could not find the webview runtime, make sure it is installed\n", stderr);
-    shell->hardware_acceleration_ = choose_hardware_acceleration(platform.probe_graphics());
 
     auto menu = build_default_menu(config.package, platform.application_name());
     if (!menu) return std::unexpected(menu.error());

@@ -87,6 +87,17 @@ public:
 
     GraphicsProbe probe_graphics() const override { return gtk::probe_graphics(); }
 
+    void prepare_drawing(HardwareAcceleration acceleration) override
+    {
+        // The settings of each web view keep the engine from compositing,
+        // but its first web context would still set up GL in this process
+        // (software GL: some 150 ms and a thread per core). Only the
+        // engine's own variable prevents that; the choice is never made
+        // when the user has set one of the engine's variables. Set before
+        // GTK starts threads that could read the environment.
+        if (acceleration == HardwareAcceleration::Never) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+    }
+
     std::string application_name() const override
     {
         const char* name = g_get_application_name();

@@ -34,6 +34,11 @@ public:
     // What every web view's page_can_answer() says.
     bool pages_can_answer = true;
 
+    void prepare_drawing(shell::HardwareAcceleration acceleration) override
+    {
+        log.push_back(acceleration == shell::HardwareAcceleration::Never ? "draw on the CPU"
+                                                                         : "draw as the engine does");
+    }
     [[nodiscard]] Result<void> create_event_loop(shell::ApplicationCallbacks callbacks) override;
     [[nodiscard]] std::optional<std::string> engine_version() const override { return engine; }
     [[nodiscard]] shell::GraphicsProbe probe_graphics() const override { return graphics; }

@@ -8,7 +8,8 @@ namespace {
 
 using testing::FakePlatform;
 
-// The policy the launched window's web view is given for what the probe found.
+// The policy the launched window's web view is given for what the probe
+// found; the platform heard of it first, before its event loop existed.
 HardwareAcceleration policy_at_launch(const GraphicsProbe& probe)
 {
     auto bundle = build_application_config({});
@@ -23,7 +24,11 @@ HardwareAcceleration policy_at_launch(const GraphicsProbe& probe)
     auto shell = Shell::create(platform, *bundle, std::move(options));
     EXPECT_TRUE(shell);
     platform.launch();
-    return platform.web_view_options(0).hardware_acceleration;
+    const HardwareAcceleration policy = platform.web_view_options(0).hardware_acceleration;
+    EXPECT_EQ(platform.log.at(0),
+              policy == HardwareAcceleration::Never ? "draw on the CPU" : "draw as the engine does");
+    EXPECT_EQ(platform.log.at(1), "event loop");
+    return policy;
 }
 
 TEST(RendererChoice, PaintsOnTheCpuWhereGlWouldRunInSoftwareAndElseLetsTheEngineDecide)

@@ -65,7 +65,7 @@ protected:
 
 TEST_F(ShellFixture, StartsTheLoopInstallsTheMenuAndCreatesTheWindowOnLaunch)
 {
-    EXPECT_EQ(platform_.log, (std::vector<std::string>{"event loop", "menu"}));
+    EXPECT_EQ(platform_.log, (std::vector<std::string>{"draw on the CPU", "event loop", "menu"}));
     platform_.launch();
     ASSERT_EQ(platform_.live_windows(), 1u);
     const NativeWindowOptions& options = platform_.window_options(0);
