@@ -1,10 +1,10 @@
 #include "application.hpp"
 
 #include "app/fatal_report.hpp"
-#include "app/invocation_key.hpp"
 #include "app/startup_thread.hpp"
 #include "app/web_view_wiring.hpp"
 #include "assets/asset_table.hpp"
+#include "base/invocation_key.hpp"
 #include "bridge/channel_commands.hpp"
 #include "bridge/command_registry.hpp"
 #include "bridge/event_commands.hpp"

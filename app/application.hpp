@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/config.hpp"
+#include "config/config.hpp"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/config.hpp"
-#include "app/invocation_key.hpp"
+#include "base/invocation_key.hpp"
 #include "bridge/command_registry.hpp"
 #include "bridge/page_scripts.hpp"
+#include "config/config.hpp"
 #include "shell/shell.hpp"
 
 namespace norvak {

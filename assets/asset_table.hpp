@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/embedded_asset_table.hpp"
-#include "shell/http.hpp"
+#include "base/http.hpp"
+#include "config/embedded_asset_table.hpp"
 
 #include <optional>
 #include <string_view>

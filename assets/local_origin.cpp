@@ -1,9 +1,9 @@
 #include "local_origin.hpp"
 
-#include "app/percent_decoding.hpp"
-#include "app/utf8.hpp"
 #include "assets/asset_table.hpp"
 #include "assets/content_type.hpp"
+#include "base/percent_decoding.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 

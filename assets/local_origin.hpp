@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/config.hpp"
-#include "app/embedded_asset_table.hpp"
-#include "shell/http.hpp"
+#include "base/http.hpp"
+#include "config/config.hpp"
+#include "config/embedded_asset_table.hpp"
 
 #include <string>
 

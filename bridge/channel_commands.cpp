@@ -1,6 +1,6 @@
 #include "channel_commands.hpp"
 
-#include "app/command_catalogue.hpp"
+#include "config/command_catalogue.hpp"
 #include "header_value.hpp"
 
 namespace norvak::bridge {

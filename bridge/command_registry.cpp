@@ -1,6 +1,6 @@
 #include "command_registry.hpp"
 
-#include "app/command_catalogue.hpp"
+#include "config/command_catalogue.hpp"
 
 #include <algorithm>
 

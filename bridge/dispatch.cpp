@@ -2,7 +2,7 @@
 
 #include "origin.hpp"
 
-#include "app/command_catalogue.hpp"
+#include "config/command_catalogue.hpp"
 
 namespace norvak::bridge {
 namespace {

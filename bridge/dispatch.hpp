@@ -3,7 +3,7 @@
 #include "command_registry.hpp"
 #include "invocation.hpp"
 
-#include "app/permissions.hpp"
+#include "config/permissions.hpp"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "event_registry.hpp"
 
-#include "app/error.hpp"
+#include "base/error.hpp"
 #include "shell/page_id.hpp"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "event_name.hpp"
 
-#include "app/utf8.hpp"
+#include "base/utf8.hpp"
 
-#include "app/unicode.hpp"
+#include "base/unicode.hpp"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "event_registry.hpp"
 #include "invocation.hpp"
 
-#include "app/error.hpp"
+#include "base/error.hpp"
 
 #include <span>
 #include <string>

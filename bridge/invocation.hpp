@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/url.hpp"
-#include "shell/http.hpp"
+#include "base/http.hpp"
+#include "base/url.hpp"
 #include "shell/page_id.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "invocation_handler.hpp"
 
-#include "app/utf8.hpp"
+#include "base/utf8.hpp"
 #include "dispatch.hpp"
 #include "invocation_limits.hpp"
 #include "invocation_message.hpp"

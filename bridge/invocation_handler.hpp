@@ -4,8 +4,8 @@
 #include "dispatch.hpp"
 #include "page_channel.hpp"
 
-#include "app/config.hpp"
-#include "app/invocation_key.hpp"
+#include "base/invocation_key.hpp"
+#include "config/config.hpp"
 #include "shell/platform.hpp"
 
 #include <atomic>

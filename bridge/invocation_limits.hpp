@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/http.hpp"
+#include "base/http.hpp"
 
 #include <cstddef>
 #include <string>

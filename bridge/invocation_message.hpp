@@ -2,7 +2,7 @@
 
 #include "invocation.hpp"
 
-#include "app/error.hpp"
+#include "base/error.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/error.hpp"
+#include "base/error.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "origin.hpp"
 
-#include "app/config.hpp"
-#include "shell/http.hpp"
+#include "base/http.hpp"
+#include "config/config.hpp"
 
 namespace norvak::bridge {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/permissions.hpp"
+#include "config/permissions.hpp"
 
 namespace norvak::bridge {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/error.hpp"
-#include "shell/http.hpp"
+#include "base/error.hpp"
+#include "base/http.hpp"
 
 #include <nlohmann/json.hpp>
 

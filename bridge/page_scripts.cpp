@@ -3,8 +3,8 @@
 #include "bridge/invocation_limits.hpp"
 #include "bridge/page_json.hpp"
 
-#include "app/command_catalogue.hpp"
 #include "bridge/page_script_templates.hpp"
+#include "config/command_catalogue.hpp"
 #include "shell/platform.hpp"
 
 #include <nlohmann/json.hpp>

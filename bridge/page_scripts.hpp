@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/config.hpp"
-#include "app/invocation_key.hpp"
+#include "base/invocation_key.hpp"
 #include "bridge/script_template.hpp"
+#include "config/config.hpp"
 
 #include <optional>
 #include <string>

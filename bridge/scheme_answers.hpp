@@ -2,7 +2,7 @@
 
 #include "invocation.hpp"
 
-#include "shell/http.hpp"
+#include "base/http.hpp"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 #include "invocation_limits.hpp"
 #include "page_json.hpp"
 
-#include "app/percent_decoding.hpp"
+#include "base/percent_decoding.hpp"
 
 #include <algorithm>
 #include <optional>

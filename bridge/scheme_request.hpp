@@ -2,8 +2,8 @@
 
 #include "invocation.hpp"
 
-#include "app/error.hpp"
-#include "shell/http.hpp"
+#include "base/error.hpp"
+#include "base/http.hpp"
 
 #include <string>
 

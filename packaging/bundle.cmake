@@ -1,5 +1,5 @@
 # The application's identity and its bundle settings, kept here once: the C++
-# configuration (app/build_settings.hpp), the desktop files and the macOS
+# configuration (config/build_settings.hpp), the desktop files and the macOS
 # templates are all generated from these values.
 set(NORVAK_BUNDLE_IDENTIFIER "bv.norvak.werknemersapp")
 set(NORVAK_BUNDLE_NAME "Norvak")

@@ -1,6 +1,6 @@
 #include "media_capture.hpp"
 
-#include "app/url.hpp"
+#include "base/url.hpp"
 
 #include <algorithm>
 

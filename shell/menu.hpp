@@ -3,8 +3,8 @@
 // The application menu as plain data: built once at launch from a fixed
 // layout, installed by the platform layer and never changed afterwards.
 
-#include "app/config.hpp"
-#include "app/error.hpp"
+#include "base/error.hpp"
+#include "config/config.hpp"
 
 #include <cstdint>
 #include <optional>

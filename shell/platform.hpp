@@ -4,7 +4,7 @@
 // WebKitGTK implementation lives in shell/gtk; tests use a fake. Everything
 // here is called on the main thread unless its comment says otherwise.
 
-#include "app/error.hpp"
+#include "base/error.hpp"
 #include "shell/page_id.hpp"
 #include "shell/renderer_choice.hpp"
 #include "shell/scheme_call.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http.hpp"
+#include "base/http.hpp"
 #include "page_id.hpp"
 #include "request_body.hpp"
 #include "scheme_responder.hpp"

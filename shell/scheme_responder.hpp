@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http.hpp"
+#include "base/http.hpp"
 
 #include <functional>
 #include <optional>

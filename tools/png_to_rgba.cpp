@@ -1,7 +1,7 @@
 // Build step: turns the 32 x 32 PNG of the artwork into the C++ source of the
 // default window icon, so the pixels are constant data of the program.
 // Usage: png_to_rgba INPUT.png OUTPUT.cpp
-#include "error.hpp"
+#include "base/error.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -73,7 +73,7 @@ std::string render_source(const std::vector<std::uint8_t>& rgba, const std::stri
     const std::string size = std::to_string(kIconSize);
     return "// Generated from " + input_name +
            " by tools/png_to_rgba; edit the artwork, not this file.\n"
-           "#include \"window_icon.hpp\"\n"
+           "#include \"config/window_icon.hpp\"\n"
            "\n"
            "#include <array>\n"
            "#include <cstdint>\n"

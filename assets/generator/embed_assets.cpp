@@ -3,7 +3,7 @@
 //
 //   embed_assets <front-end directory> <output .cpp>
 
-#include "app/error.hpp"
+#include "base/error.hpp"
 
 #include <brotli/encode.h>
 

@@ -1,7 +1,7 @@
 // Decoding never fails and always yields UTF-8; text without "%" and
 // already UTF-8 comes back unchanged.
-#include "app/percent_decoding.hpp"
-#include "app/utf8.hpp"
+#include "base/percent_decoding.hpp"
+#include "base/utf8.hpp"
 
 #include <cstdint>
 #include <cstdlib>

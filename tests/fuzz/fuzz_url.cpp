@@ -1,7 +1,7 @@
 // Any text either fails to parse or gives a URL whose serialization parses
 // back to the same scheme, host, port and origin, and only a shell: URL with
 // the host "localhost" (any letter case) is a local origin.
-#include "app/url.hpp"
+#include "base/url.hpp"
 #include "bridge/origin.hpp"
 #include "fuzz_support.hpp"
 

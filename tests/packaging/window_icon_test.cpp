@@ -1,5 +1,5 @@
-#include "app/config.hpp"
-#include "app/window_icon.hpp"
+#include "config/config.hpp"
+#include "config/window_icon.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/embedded_asset_table.hpp"
+#include "config/embedded_asset_table.hpp"
 
 #include <brotli/encode.h>
 

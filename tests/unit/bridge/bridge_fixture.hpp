@@ -2,7 +2,7 @@
 
 #include "bridge/invocation_handler.hpp"
 
-#include "app/config.hpp"
+#include "config/config.hpp"
 
 #include <gtest/gtest.h>
 

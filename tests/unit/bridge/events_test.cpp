@@ -3,7 +3,7 @@
 #include "bridge/event_name.hpp"
 #include "bridge/shell_events.hpp"
 
-#include "app/command_catalogue.hpp"
+#include "config/command_catalogue.hpp"
 
 #include <gtest/gtest.h>
 

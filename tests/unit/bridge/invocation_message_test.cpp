@@ -1,8 +1,8 @@
 #include "bridge_fixture.hpp"
 
-#include "app/command_catalogue.hpp"
 #include "bridge/invocation_limits.hpp"
 #include "bridge/page_json.hpp"
+#include "config/command_catalogue.hpp"
 
 #include <gmock/gmock.h>
 

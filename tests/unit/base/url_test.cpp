@@ -1,5 +1,5 @@
-#include "app/url.hpp"
-#include "app/utf8.hpp"
+#include "base/url.hpp"
+#include "base/utf8.hpp"
 #include "node_runner.hpp"
 
 #include <glib.h>

@@ -1,5 +1,5 @@
-#include "app/command_catalogue.hpp"
-#include "app/permissions.hpp"
+#include "config/command_catalogue.hpp"
+#include "config/permissions.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

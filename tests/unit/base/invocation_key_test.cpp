@@ -1,5 +1,5 @@
-#include "app/invocation_key.hpp"
-#include "app/z85.hpp"
+#include "base/invocation_key.hpp"
+#include "base/z85.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/semver.hpp"
+#include "base/semver.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/config.hpp"
-#include "app/permissions.hpp"
+#include "config/config.hpp"
+#include "config/permissions.hpp"
 
 #include <gtest/gtest.h>
 

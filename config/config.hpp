@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/error.hpp"
+#include "base/semver.hpp"
+#include "base/url.hpp"
 #include "embedded_asset_table.hpp"
-#include "error.hpp"
 #include "permissions.hpp"
-#include "semver.hpp"
-#include "url.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "app/percent_decoding.hpp"
-#include "app/utf8.hpp"
+#include "base/percent_decoding.hpp"
+#include "base/utf8.hpp"
 
 #include <gtest/gtest.h>
 

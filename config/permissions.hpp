@@ -1,7 +1,7 @@
 #pragma once
 
-#include "error.hpp"
-#include "url.hpp"
+#include "base/error.hpp"
+#include "base/url.hpp"
 
 #include <cstdint>
 #include <map>
