@@ -11,6 +11,7 @@
 #include "bridge/page_scripts.hpp"
 #include "bridge/shell_events.hpp"
 #include "shell/gtk/gtk_platform.hpp"
+#include "shell/page_evaluator.hpp"
 #include "shell/shell.hpp"
 
 #include <csignal>
@@ -29,16 +30,18 @@ namespace {
 }
 
 // Everything one run owns, its members in the order they are made and so
-// die in the reverse: the shell and its wiring before the command sets and
-// the listener registry they use, and all of them before the platform. The
-// workers stop first, while everything their tasks use is still there.
+// die in the reverse: the shell before the wiring, the command sets and the
+// listener registry it reaches through them, and all of them before the
+// evaluator and the platform they use. Each part is given only what exists
+// before it, so nothing is bound late. The workers stop first, while
+// everything their tasks use is still there.
 class Run {
 public:
     Run(const ConfigBundle& bundle, const InvocationKey& key, const bridge::RunScripts& scripts)
         : platform_(shell::gtk::create_gtk_platform(
               {std::string(kApplicationId), *bundle.config.product_name, bundle.default_window_icon})),
-          commands_(bridge::CommandRegistry::create(std::make_shared<bridge::ChannelDataQueue>())),
-          wiring_(bundle, key, scripts, commands_), events_(listeners_, evaluator())
+          pages_(*platform_), commands_(bridge::CommandRegistry::create(std::make_shared<bridge::ChannelDataQueue>())),
+          wiring_(bundle, key, scripts, commands_, pages_, *platform_), events_(listeners_, evaluator())
     {
         commands_.add(std::make_shared<bridge::EventCommandSet>(listeners_, evaluator()));
     }
@@ -53,14 +56,14 @@ public:
         options.on_setup_failure = [](const Error& error) {
             report_fatal_start_failure(std::string(kSetupFailurePrefix) + error.render());
         };
-        options.wire_web_view = [this](const WindowDefinition& window, const std::string& label) {
-            return wiring_.attach(window, label);
+        options.wire_web_view = [&wiring = wiring_](const WindowDefinition& window, const std::string& label) {
+            return wiring.attach(window, label);
         };
-        auto shell = shell::Shell::create(*platform_, bundle, std::move(options));
+        auto shell = shell::Shell::create(*platform_, bundle, pages_, std::move(options));
         if (!shell) return std::unexpected(shell.error());
         shell_ = std::move(*shell);
-        wiring_.bind(*shell_);
-        shell_->add_observer([this](const shell::ShellLifecycleEvent& event) { events_.on_lifecycle(event); });
+        shell_->add_observer(
+            [&events = events_](const shell::ShellLifecycleEvent& event) { events.on_lifecycle(event); });
         return {};
     }
 
@@ -68,16 +71,15 @@ public:
     [[nodiscard]] bridge::EventRegistry& listeners() { return listeners_; }
 
 private:
-    // Pages are reached through the shell, which exists before the loop
-    // runs and so before anything is evaluated.
     bridge::EvaluateInWebView evaluator()
     {
-        return [this](std::string label, shell::PageId page, std::string script) {
-            shell_->evaluate_in_web_view(std::move(label), page, std::move(script));
+        return [&pages = pages_](std::string label, shell::PageId page, std::string script) {
+            pages.evaluate(std::move(label), page, std::move(script));
         };
     }
 
     std::unique_ptr<shell::Platform> platform_;
+    shell::PageEvaluator pages_;
     bridge::EventRegistry listeners_;
     bridge::CommandRegistry commands_;
     WebViewWiring wiring_;

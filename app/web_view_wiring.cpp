@@ -6,18 +6,18 @@
 namespace norvak {
 namespace {
 
-// Scripts for a page reach it through the shell, on the main thread, and
+// Scripts for a page reach it through the evaluator, on the main thread, and
 // only while its web view exists.
 class ShellPageChannel final : public bridge::PageChannel {
 public:
-    ShellPageChannel(shell::Shell& shell, std::string label) : shell_(shell), label_(std::move(label)) {}
+    ShellPageChannel(shell::PageEvaluator& pages, std::string label) : pages_(pages), label_(std::move(label)) {}
     void evaluate_script(shell::PageId page, std::string script) override
     {
-        shell_.evaluate_in_web_view(label_, page, std::move(script));
+        pages_.evaluate(label_, page, std::move(script));
     }
 
 private:
-    shell::Shell& shell_;
+    shell::PageEvaluator& pages_;
     std::string label_;
 };
 
@@ -36,22 +36,22 @@ struct PendingRequest {
 } // namespace
 
 WebViewWiring::WebViewWiring(const ConfigBundle& config, const InvocationKey& key, const bridge::RunScripts& scripts,
-                             const bridge::CommandRegistry& commands)
-    : config_(config), key_(key), scripts_(scripts), commands_(commands)
+                             const bridge::CommandRegistry& commands, shell::PageEvaluator& pages,
+                             shell::Platform& platform)
+    : config_(config), key_(key), scripts_(scripts), commands_(commands), pages_(pages), platform_(platform)
 {
 }
 
 Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& window, const std::string& label)
 {
-    if (!shell_) return fail("webview", "the web view wiring is not bound to a shell");
-    shell::Shell& shell = *shell_;
+    shell::Platform& platform = platform_;
     const std::string origin = assets::web_view_origin(window.url);
 
     auto state = std::make_shared<WebViewState>(WebViewState{
         assets::LocalOrigin{config_.assets, origin, &config_.config.security},
         bridge::InvocationHandler::create(
-            key_, config_, commands_, window.label, label, std::make_shared<ShellPageChannel>(shell, label),
-            [&shell](std::function<void()> task) { shell.platform().post_to_worker(std::move(task)); }),
+            key_, config_, commands_, window.label, label, std::make_shared<ShellPageChannel>(pages_, label),
+            [&platform](std::function<void()> task) { platform.post_to_worker(std::move(task)); }),
     });
 
     shell::WebViewAttachments attachments;
@@ -59,13 +59,13 @@ Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& 
     attachments.isolated_scripts = {scripts_.message_relay};
     // The local origin's answers never depend on a body, so none is read.
     attachments.schemes.push_back(
-        {std::string(kLocalScheme), [state, &shell](shell::SchemeCall call) {
+        {std::string(kLocalScheme), [state, &platform](shell::SchemeCall call) {
              // Local files are decompressed on a worker, never on the main
              // thread. The unread body stays here: it belongs to the engine,
              // and is released on the main thread.
              auto job =
                  std::make_shared<PendingRequest>(PendingRequest{std::move(call.head), std::move(call.responder)});
-             shell.platform().post_to_worker([state, job] {
+             platform.post_to_worker([state, job] {
                  std::move(job->responder).respond(assets::answer_local_request(state->local_origin, job->head));
              });
          }});

@@ -4,6 +4,7 @@
 #include "bridge/command_registry.hpp"
 #include "bridge/page_scripts.hpp"
 #include "config/config.hpp"
+#include "shell/page_evaluator.hpp"
 #include "shell/shell.hpp"
 
 namespace norvak {
@@ -14,10 +15,7 @@ class WebViewWiring {
 public:
     // Everything given stays alive for the run.
     WebViewWiring(const ConfigBundle& config, const InvocationKey& key, const bridge::RunScripts& scripts,
-                  const bridge::CommandRegistry& commands);
-
-    // The shell that owns the web views; before any is created.
-    void bind(shell::Shell& shell) { shell_ = &shell; }
+                  const bridge::CommandRegistry& commands, shell::PageEvaluator& pages, shell::Platform& platform);
 
     [[nodiscard]] Result<shell::WebViewAttachments> attach(const WindowDefinition& window, const std::string& label);
 
@@ -26,7 +24,8 @@ private:
     const InvocationKey& key_;
     const bridge::RunScripts& scripts_;
     const bridge::CommandRegistry& commands_;
-    shell::Shell* shell_ = nullptr;
+    shell::PageEvaluator& pages_;
+    shell::Platform& platform_;
 };
 
 } // namespace norvak

@@ -43,17 +43,18 @@ NativeWindowOptions native_options(const WindowDefinition& definition, const Win
 
 } // namespace
 
-Shell::Shell(Platform& platform, const ConfigBundle& config, ShellOptions options)
-    : platform_(platform), config_(config), options_(std::move(options))
+Shell::Shell(Platform& platform, const ConfigBundle& config, PageEvaluator& pages, ShellOptions options)
+    : platform_(platform), config_(config), pages_(pages), options_(std::move(options))
 {
 }
 
 Shell::~Shell() = default;
 
-Result<std::unique_ptr<Shell>> Shell::create(Platform& platform, const ConfigBundle& config, ShellOptions options)
+Result<std::unique_ptr<Shell>> Shell::create(Platform& platform, const ConfigBundle& config, PageEvaluator& pages,
+                                             ShellOptions options)
 {
     if (!platform.is_main_thread()) return fail("event loop", "the event loop must be created on the main thread");
-    std::unique_ptr<Shell> shell(new Shell(platform, config, std::move(options)));
+    std::unique_ptr<Shell> shell(new Shell(platform, config, pages, std::move(options)));
     Shell* self = shell.get();
 
     ApplicationCallbacks callbacks;
@@ -171,8 +172,9 @@ Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition&
                                   [this, label](const WebViewNotice& notice) { on_web_view_notice(label, notice); });
     if (!native) return std::unexpected(native.error());
     auto leave = std::make_unique<PageLeaveCheck>(platform_, **native);
-    window.attach_web_view(std::make_unique<ShellWebView>(
-        ShellWebView{label, std::move(*native), std::move(attachments->state), std::move(leave)}));
+    PageEvaluator::Entry evaluable = pages_.enter(label, **native);
+    window.attach_web_view(std::make_unique<ShellWebView>(ShellWebView{
+        label, std::move(*native), std::move(attachments->state), std::move(leave), std::move(evaluable)}));
     deliver(lifecycle_event::WebViewCreated{label});
     return {};
 }
@@ -286,22 +288,6 @@ void Shell::on_window_destroyed(const std::string& label)
 void Shell::on_web_view_notice(const std::string& label, const WebViewNotice& notice)
 {
     deliver(lifecycle_event::WebViewChanged{label, notice});
-}
-
-void Shell::evaluate_in_web_view(std::string label, PageId page, std::string script)
-{
-    auto evaluate = [this, label = std::move(label), page, script = std::move(script)] {
-        auto found = windows_.find(label);
-        if (found == windows_.end() || !found->second->web_view()) return;
-        NativeWebView& view = *found->second->web_view()->native;
-        if (view.current_page() == page) view.evaluate_script(script);
-    };
-    // The engine runs the script later by itself, so on the main thread
-    // there is nothing to wait for.
-    if (platform_.is_main_thread())
-        evaluate();
-    else
-        platform_.post_to_main(std::move(evaluate));
 }
 
 } // namespace norvak::shell

@@ -3,6 +3,7 @@
 #include "config/config.hpp"
 #include "shell/lifecycle.hpp"
 #include "shell/menu.hpp"
+#include "shell/page_evaluator.hpp"
 #include "shell/platform.hpp"
 #include "shell/shell_window.hpp"
 
@@ -44,7 +45,7 @@ class Shell {
 public:
     // Creates the event loop, probes the engine and installs the menu.
     [[nodiscard]] static Result<std::unique_ptr<Shell>> create(Platform& platform, const ConfigBundle& config,
-                                                               ShellOptions options);
+                                                               PageEvaluator& pages, ShellOptions options);
     ~Shell();
 
     // Runs the loop; when it ends, LoopEnding is delivered, the windows are
@@ -57,11 +58,6 @@ public:
     // Creates a window from its definition, and its web view.
     [[nodiscard]] Result<void> create_window(const WindowDefinition& definition);
 
-    // Any thread: runs the script in the named web view, on the main thread
-    // (at once when called there), if it still shows page `page`; does
-    // nothing when that web view no longer exists or shows another page.
-    void evaluate_in_web_view(std::string label, PageId page, std::string script);
-
     [[nodiscard]] Platform& platform() { return platform_; }
     [[nodiscard]] const ConfigBundle& config() const { return config_; }
     [[nodiscard]] const ApplicationMenu& menu() const { return menu_; }
@@ -69,7 +65,7 @@ public:
     [[nodiscard]] std::vector<std::string> window_labels() const;
 
 private:
-    Shell(Platform& platform, const ConfigBundle& config, ShellOptions options);
+    Shell(Platform& platform, const ConfigBundle& config, PageEvaluator& pages, ShellOptions options);
 
     void deliver(const ShellLifecycleEvent& event);
     void on_launch_finished();
@@ -90,6 +86,7 @@ private:
 
     Platform& platform_;
     const ConfigBundle& config_;
+    PageEvaluator& pages_;
     ShellOptions options_;
     ApplicationMenu menu_;
     std::optional<std::string> engine_version_;

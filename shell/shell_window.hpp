@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/lifecycle.hpp"
+#include "shell/page_evaluator.hpp"
 #include "shell/page_leave.hpp"
 #include "shell/platform.hpp"
 
@@ -13,11 +14,14 @@ namespace norvak::shell {
 // The shell's web view: its label, the native view, whatever the layers
 // above attached to it, which lives exactly as long as the view, and the
 // view's leave question, which goes before it.
+// Its members go in the reverse order: no script reaches the view once it
+// is on its way out.
 struct ShellWebView {
     std::string label;
     std::unique_ptr<NativeWebView> native;
     std::shared_ptr<void> attachments;
     std::unique_ptr<PageLeaveCheck> leave;
+    PageEvaluator::Entry evaluable;
 };
 
 // The shell's record of one window; main thread only.

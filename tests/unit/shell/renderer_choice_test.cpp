@@ -21,7 +21,8 @@ HardwareAcceleration policy_at_launch(const GraphicsProbe& probe)
         return WebViewAttachments{};
     };
     options.on_setup_failure = [](const Error& error) { ADD_FAILURE() << error.render(); };
-    auto shell = Shell::create(platform, *bundle, std::move(options));
+    PageEvaluator pages(platform);
+    auto shell = Shell::create(platform, *bundle, pages, std::move(options));
     EXPECT_TRUE(shell);
     platform.launch();
     const HardwareAcceleration policy = platform.web_view_options(0).hardware_acceleration;

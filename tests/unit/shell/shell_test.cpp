@@ -32,7 +32,7 @@ protected:
             return attachments;
         };
         options.on_setup_failure = [this](const Error& error) { setup_failures_.push_back(error.message); };
-        auto created = Shell::create(platform_, *bundle_, std::move(options));
+        auto created = Shell::create(platform_, *bundle_, pages_, std::move(options));
         ASSERT_TRUE(created) << created.error().render();
         shell_ = std::move(*created);
         shell_->add_observer([this](const ShellLifecycleEvent& event) { events_.push_back(event); });
@@ -57,6 +57,7 @@ protected:
 
     std::function<void(ApplicationConfig&)> adjust_;
     FakePlatform platform_;
+    PageEvaluator pages_{platform_};
     std::unique_ptr<ConfigBundle> bundle_;
     std::unique_ptr<Shell> shell_;
     std::vector<ShellLifecycleEvent> events_;
@@ -361,36 +362,36 @@ TEST_F(ShellFixture, PositionsAndScalesAreNotReportedTwice)
     EXPECT_TRUE(std::get<window_event::FocusChanged>(events[5]).focused);
 }
 
-TEST_F(ShellFixture, ScriptsReachOnlyTheWebViewAndPageTheyAreFor)
+TEST_F(ShellFixture, ScriptsReachOnlyAWebViewTheShellHoldsAndThePageTheyAreFor)
 {
     platform_.launch();
     const PageId first = 1;
-    shell_->evaluate_in_web_view("main", first, "one()");
-    shell_->evaluate_in_web_view("gone", first, "two()");
+    pages_.evaluate("main", first, "one()");
+    pages_.evaluate("gone", first, "two()");
     EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
 
     // From a worker the script travels through the main thread's queue, and
     // is dropped if the page has changed by the time it gets there.
     platform_.main_thread = false;
-    shell_->evaluate_in_web_view("main", first, "later()");
-    shell_->evaluate_in_web_view("main", first, "too late()");
+    pages_.evaluate("main", first, "later()");
+    pages_.evaluate("main", first, "too late()");
     EXPECT_EQ(platform_.evaluated(0), std::vector<std::string>{"one()"});
     platform_.main_thread = true;
     platform_.drain();
     EXPECT_EQ(platform_.evaluated(0), (std::vector<std::string>{"one()", "later()", "too late()"}));
 
     platform_.main_thread = false;
-    shell_->evaluate_in_web_view("main", first, "for the old page()");
+    pages_.evaluate("main", first, "for the old page()");
     platform_.main_thread = true;
     const PageId second = platform_.commit_page(0);
-    shell_->evaluate_in_web_view("main", second, "for the new page()");
+    pages_.evaluate("main", second, "for the new page()");
     platform_.drain();
     EXPECT_EQ(platform_.evaluated(0).back(), "for the new page()");
     EXPECT_EQ(platform_.evaluated(0).size(), 4u);
 
     platform_.raise(0, window_notice::CloseAsked{});
     platform_.drain();
-    shell_->evaluate_in_web_view("main", second, "three()");
+    pages_.evaluate("main", second, "three()");
     platform_.drain();
     EXPECT_EQ(platform_.evaluated(0).size(), 4u);
 }
@@ -438,7 +439,8 @@ TEST(ShellCreate, RefusesToStartOffTheMainThread)
     platform.main_thread = false;
     auto bundle = build_application_config({});
     ASSERT_TRUE(bundle);
-    auto shell = Shell::create(platform, *bundle, {});
+    PageEvaluator pages(platform);
+    auto shell = Shell::create(platform, *bundle, pages, {});
     ASSERT_FALSE(shell);
     EXPECT_EQ(shell.error().kind, "event loop");
 }
