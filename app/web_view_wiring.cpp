@@ -29,7 +29,7 @@ struct WebViewState {
 
 // A local-origin request and its responder on their way to a worker.
 struct PendingRequest {
-    shell::HttpRequest head;
+    HttpRequest head;
     shell::SchemeResponder responder;
 };
 

@@ -15,12 +15,12 @@ struct DecoderDeleter {
     void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
-std::optional<shell::Bytes> decompress(std::span<const std::uint8_t> compressed)
+std::optional<Bytes> decompress(std::span<const std::uint8_t> compressed)
 {
     std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
     if (!decoder) return std::nullopt;
 
-    shell::Bytes bytes;
+    Bytes bytes;
     bytes.reserve(compressed.size());
     std::array<std::uint8_t, kBufferSize> input{};
     std::array<std::uint8_t, kBufferSize> output{};
@@ -57,7 +57,7 @@ std::optional<shell::Bytes> decompress(std::span<const std::uint8_t> compressed)
 
 } // namespace
 
-std::optional<shell::Bytes> get_asset(EmbeddedAssetTable table, std::string_view key)
+std::optional<Bytes> get_asset(EmbeddedAssetTable table, std::string_view key)
 {
     auto it = std::ranges::lower_bound(table, key, {}, &EmbeddedAsset::key);
     if (it == table.end() || it->key != key) return std::nullopt;

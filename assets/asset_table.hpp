@@ -15,6 +15,6 @@ namespace norvak::assets {
 // The decompressed bytes stored under the key, or absent when the table has
 // no such key or its stream does not decompress. Decompresses anew on every
 // call; the table must be sorted by key.
-[[nodiscard]] std::optional<shell::Bytes> get_asset(EmbeddedAssetTable table, std::string_view key);
+[[nodiscard]] std::optional<Bytes> get_asset(EmbeddedAssetTable table, std::string_view key);
 
 } // namespace norvak::assets

@@ -22,9 +22,9 @@ bool is_valid_header_value(std::string_view value)
     return std::ranges::none_of(value, [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
 }
 
-Result<shell::HttpHeaders> start_headers(const LocalOrigin& origin)
+Result<HttpHeaders> start_headers(const LocalOrigin& origin)
 {
-    shell::HttpHeaders headers;
+    HttpHeaders headers;
     if (origin.security && origin.security->response_headers) {
         const ResponseHeaders& values = *origin.security->response_headers;
         for (std::size_t i = 0; i < kResponseHeaderNames.size(); ++i) {
@@ -57,22 +57,22 @@ std::string key_of(std::string candidate)
     return candidate.starts_with('/') ? candidate : "/" + candidate;
 }
 
-shell::HttpResponse failure_answer(const LocalOrigin& origin, std::string_view text)
+HttpResponse failure_answer(const LocalOrigin& origin, std::string_view text)
 {
-    shell::HttpHeaders headers;
+    HttpHeaders headers;
     if (is_valid_header_value(origin.web_view_origin))
         headers.append("Access-Control-Allow-Origin", origin.web_view_origin);
-    return shell::text_response(500, text, std::move(headers));
+    return text_response(500, text, std::move(headers));
 }
 
-Result<shell::HttpResponse> make_answer(const LocalOrigin& origin, std::string_view url)
+Result<HttpResponse> make_answer(const LocalOrigin& origin, std::string_view url)
 {
     auto headers = start_headers(origin);
     if (!headers) return std::unexpected(headers.error());
     const std::string request_path = request_path_of(url);
 
     std::string asset_key;
-    std::optional<shell::Bytes> bytes;
+    std::optional<Bytes> bytes;
     for (const std::string& candidate :
          {request_path, request_path + ".html", request_path + "/index.html", std::string("index.html")}) {
         asset_key = key_of(candidate);
@@ -83,10 +83,10 @@ Result<shell::HttpResponse> make_answer(const LocalOrigin& origin, std::string_v
 
     if (asset_key.ends_with(".html")) {
         std::string text = utf8_repair(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        bytes = shell::Bytes(text.begin(), text.end());
+        bytes = Bytes(text.begin(), text.end());
     }
     headers->append("Content-Type", std::string(choose_content_type(request_path, *bytes)));
-    return shell::HttpResponse{200, std::move(*headers), std::move(*bytes)};
+    return HttpResponse{200, std::move(*headers), std::move(*bytes)};
 }
 
 } // namespace
@@ -103,7 +103,7 @@ std::string web_view_origin(const WindowUrl& start_url)
     return std::visit(Visitor{}, start_url);
 }
 
-shell::HttpResponse answer_local_request(const LocalOrigin& origin, const shell::HttpRequest& request)
+HttpResponse answer_local_request(const LocalOrigin& origin, const HttpRequest& request)
 {
     auto answer = make_answer(origin, request.url);
     if (!answer) return failure_answer(origin, answer.error().message);

@@ -25,6 +25,6 @@ struct LocalOrigin {
 // The whole answer to one shell:// request. Only the URL is read: method,
 // headers and body do not change the answer. Pure and safe to call from
 // several threads at once.
-[[nodiscard]] shell::HttpResponse answer_local_request(const LocalOrigin& origin, const shell::HttpRequest& request);
+[[nodiscard]] HttpResponse answer_local_request(const LocalOrigin& origin, const HttpRequest& request);
 
 } // namespace norvak::assets

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace norvak::shell {
+namespace norvak {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
@@ -22,4 +22,4 @@ HttpResponse text_response(std::uint16_t status, std::string_view body, HttpHead
     return HttpResponse{status, std::move(headers), Bytes(body.begin(), body.end())};
 }
 
-} // namespace norvak::shell
+} // namespace norvak

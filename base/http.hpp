@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace norvak::shell {
+namespace norvak {
 
 struct HttpHeader {
     std::string name;
@@ -65,4 +65,4 @@ struct HttpResponse {
 }
 [[nodiscard]] bool equals_ignoring_case(std::string_view a, std::string_view b);
 
-} // namespace norvak::shell
+} // namespace norvak

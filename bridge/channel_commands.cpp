@@ -5,13 +5,13 @@
 
 namespace norvak::bridge {
 
-void ChannelDataQueue::put(std::uint32_t id, shell::Bytes data)
+void ChannelDataQueue::put(std::uint32_t id, Bytes data)
 {
     std::scoped_lock lock(mutex_);
     entries_.insert_or_assign(id, std::move(data));
 }
 
-std::optional<shell::Bytes> ChannelDataQueue::take(std::uint32_t id)
+std::optional<Bytes> ChannelDataQueue::take(std::uint32_t id)
 {
     std::scoped_lock lock(mutex_);
     auto node = entries_.extract(id);

@@ -13,13 +13,13 @@ namespace norvak::bridge {
 // Filled from any thread, emptied by the fetch command.
 class ChannelDataQueue {
 public:
-    void put(std::uint32_t id, shell::Bytes data);
+    void put(std::uint32_t id, Bytes data);
     // Removes and returns the entry, if there is one.
-    [[nodiscard]] std::optional<shell::Bytes> take(std::uint32_t id);
+    [[nodiscard]] std::optional<Bytes> take(std::uint32_t id);
 
 private:
     std::mutex mutex_;
-    std::unordered_map<std::uint32_t, shell::Bytes> entries_;
+    std::unordered_map<std::uint32_t, Bytes> entries_;
 };
 
 // The channel set: its one command, fetch, hands a page the queued data

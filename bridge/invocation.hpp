@@ -20,7 +20,7 @@ namespace norvak::bridge {
 using CallbackId = std::uint32_t;
 
 // A body is raw bytes or a JSON value, by the request's content type.
-using InvocationBody = std::variant<nlohmann::json, shell::Bytes>;
+using InvocationBody = std::variant<nlohmann::json, Bytes>;
 
 // One invocation, whichever transport brought it.
 struct InvocationRequest {
@@ -29,7 +29,7 @@ struct InvocationRequest {
     CallbackId failure_id = 0;
     Url origin_url;
     InvocationBody body;
-    shell::HttpHeaders headers;
+    HttpHeaders headers;
     std::string key;
     // The page has given up on the scheme transport; nothing here depends on it.
     bool scheme_transport_blocked = false;
@@ -48,7 +48,7 @@ struct Succeeded {
     nlohmann::json value;
 };
 struct SucceededWithBytes {
-    shell::Bytes bytes;
+    Bytes bytes;
 };
 struct Failed {
     nlohmann::json value;

@@ -13,7 +13,7 @@ namespace norvak::bridge {
 // keeping what any page can make the shell copy, parse and hold small.
 
 // A request body of the invocation scheme, raw or JSON.
-inline constexpr std::size_t kMaxBodyBytes = shell::kMaxRequestBodyBytes;
+inline constexpr std::size_t kMaxBodyBytes = kMaxRequestBodyBytes;
 // A message of the channel, the fallback transport. The main thread copies
 // each one out of the engine, so it is held to what takes well under a
 // millisecond to copy.

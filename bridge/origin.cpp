@@ -11,7 +11,7 @@ Origin classify_origin(const Url& url)
     // no scheme of its own, so scheme and host decide alone. The parser keeps
     // the letter case of a custom scheme's host, yet the local handler serves
     // "LOCALHOST" as it serves "localhost".
-    bool local = url.scheme() == kLocalScheme && shell::equals_ignoring_case(url.host(), kLocalHost);
+    bool local = url.scheme() == kLocalScheme && equals_ignoring_case(url.host(), kLocalHost);
     return Origin{local ? OriginKind::Local : OriginKind::Remote, url};
 }
 

@@ -131,11 +131,11 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
         std::ranges::any_of(windows, [](const WindowDefinition& window) { return window.zoom_hotkeys_enabled; });
     return RunScripts{
         .message_channel = fill_template(kMessageChannel, {channel_event}),
-        .message_relay = fill_template(
-            kMessageRelay, {channel_event, std::to_string(kMaxChannelMessageBytes), std::to_string(kChannelWindowBytes),
-                            std::to_string(kChannelWindowMessages), std::to_string(kMaxPageBytesInFlight),
-                            std::to_string(shell::kMaxRequestUrlBytes), json_string(shell::kRefusedTooLarge),
-                            json_string(shell::kRefusedInFlight)}),
+        .message_relay =
+            fill_template(kMessageRelay, {channel_event, std::to_string(kMaxChannelMessageBytes),
+                                          std::to_string(kChannelWindowBytes), std::to_string(kChannelWindowMessages),
+                                          std::to_string(kMaxPageBytesInFlight), std::to_string(kMaxRequestUrlBytes),
+                                          json_string(shell::kRefusedTooLarge), json_string(shell::kRefusedInFlight)}),
         .transport =
             fill_template(kTransport, {json_string(key.text()), json_string(kOsName), json_string(kChannelFetchCommand),
                                        std::string(kPayloadEncoder.text), std::to_string(kMaxBodyBytes),

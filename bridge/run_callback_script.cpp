@@ -9,7 +9,7 @@
 namespace norvak::bridge {
 namespace {
 
-std::string bytes_as_json(const shell::Bytes& bytes)
+std::string bytes_as_json(const Bytes& bytes)
 {
     std::string text = "[";
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -6,25 +6,25 @@
 namespace norvak::bridge {
 namespace {
 
-shell::HttpHeaders cross_origin_headers()
+HttpHeaders cross_origin_headers()
 {
     return {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Expose-Headers", "Shell-Response"}};
 }
 
-shell::HttpResponse dispatched(std::string_view outcome, std::string_view content_type, shell::Bytes body)
+HttpResponse dispatched(std::string_view outcome, std::string_view content_type, Bytes body)
 {
-    shell::HttpHeaders headers = cross_origin_headers();
+    HttpHeaders headers = cross_origin_headers();
     headers.append("Shell-Response", std::string(outcome));
     headers.append("Content-Type", std::string(content_type));
-    return shell::HttpResponse{200, std::move(headers), std::move(body)};
+    return HttpResponse{200, std::move(headers), std::move(body)};
 }
 
-shell::Bytes bytes_of(std::string_view text)
+Bytes bytes_of(std::string_view text)
 {
-    return shell::Bytes(text.begin(), text.end());
+    return Bytes(text.begin(), text.end());
 }
 
-shell::HttpResponse json_answer(std::string_view outcome, const nlohmann::json& value)
+HttpResponse json_answer(std::string_view outcome, const nlohmann::json& value)
 {
     auto text = to_json_text(value);
     if (!text) return dispatched("error", "application/json", bytes_of(json_string_literal(text.error().message)));
@@ -33,34 +33,34 @@ shell::HttpResponse json_answer(std::string_view outcome, const nlohmann::json& 
 
 } // namespace
 
-shell::HttpResponse preflight_answer()
+HttpResponse preflight_answer()
 {
-    shell::HttpHeaders headers = cross_origin_headers();
+    HttpHeaders headers = cross_origin_headers();
     headers.append("Access-Control-Allow-Headers", "*");
-    return shell::HttpResponse{200, std::move(headers), {}};
+    return HttpResponse{200, std::move(headers), {}};
 }
 
-shell::HttpResponse method_not_allowed_answer()
+HttpResponse method_not_allowed_answer()
 {
-    return shell::text_response(405, "only POST and OPTIONS are allowed", cross_origin_headers());
+    return text_response(405, "only POST and OPTIONS are allowed", cross_origin_headers());
 }
 
-shell::HttpResponse request_error_answer(std::string_view text)
+HttpResponse request_error_answer(std::string_view text)
 {
-    return shell::text_response(500, text, cross_origin_headers());
+    return text_response(500, text, cross_origin_headers());
 }
 
-shell::HttpResponse webview_gone_answer()
+HttpResponse webview_gone_answer()
 {
     return request_error_answer("failed to acquire webview reference");
 }
 
-shell::HttpResponse unanswered_answer()
+HttpResponse unanswered_answer()
 {
     return request_error_answer("request dropped without an answer");
 }
 
-shell::HttpResponse result_answer(const InvocationResult& result)
+HttpResponse result_answer(const InvocationResult& result)
 {
     return std::visit(Overloaded{
                           [](const Succeeded& success) { return json_answer("ok", success.value); },

@@ -11,16 +11,16 @@ namespace norvak::bridge {
 // Every answer of the invocation scheme lets a page of any origin read it.
 
 // The answer to a preflight request.
-[[nodiscard]] shell::HttpResponse preflight_answer();
+[[nodiscard]] HttpResponse preflight_answer();
 // 405 for a method other than POST and OPTIONS.
-[[nodiscard]] shell::HttpResponse method_not_allowed_answer();
+[[nodiscard]] HttpResponse method_not_allowed_answer();
 // 500 with the text of a request that could not be read, or of a web view
 // that is gone.
-[[nodiscard]] shell::HttpResponse request_error_answer(std::string_view text);
-[[nodiscard]] shell::HttpResponse webview_gone_answer();
+[[nodiscard]] HttpResponse request_error_answer(std::string_view text);
+[[nodiscard]] HttpResponse webview_gone_answer();
 // The answer to an invocation that was dropped without one.
-[[nodiscard]] shell::HttpResponse unanswered_answer();
+[[nodiscard]] HttpResponse unanswered_answer();
 // 200 with a dispatched invocation's result, marked ok or error.
-[[nodiscard]] shell::HttpResponse result_answer(const InvocationResult& result);
+[[nodiscard]] HttpResponse result_answer(const InvocationResult& result);
 
 } // namespace norvak::bridge

@@ -23,7 +23,7 @@ std::unexpected<Error> refuse(std::string text)
 
 bool is_token_char(char c)
 {
-    const char lower = shell::ascii_lower(c);
+    const char lower = ascii_lower(c);
     return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z') ||
            std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
@@ -78,7 +78,7 @@ std::optional<std::string> media_type_essence(std::string_view text)
         if (!take_quoted(text) && take_token(text).empty()) return std::nullopt;
     }
     std::string essence = std::string(type) + "/" + std::string(subtype);
-    std::ranges::transform(essence, essence.begin(), shell::ascii_lower);
+    std::ranges::transform(essence, essence.begin(), ascii_lower);
     return essence;
 }
 
@@ -125,7 +125,7 @@ constexpr IdHeader kFailureIdHeader{"Shell-Error", "missing Shell-Error header",
                                     "Shell error header value must be a string",
                                     "Shell error header value must be a numeric string"};
 
-Result<CallbackId> callback_id(const shell::HttpHeaders& headers, const IdHeader& header)
+Result<CallbackId> callback_id(const HttpHeaders& headers, const IdHeader& header)
 {
     auto value = headers.find(header.name);
     if (!value) return refuse(std::string(header.missing));
@@ -135,7 +135,7 @@ Result<CallbackId> callback_id(const shell::HttpHeaders& headers, const IdHeader
     return *id;
 }
 
-Result<InvocationBody> body_of(shell::Bytes body, const std::string& content_type)
+Result<InvocationBody> body_of(Bytes body, const std::string& content_type)
 {
     if (body.size() > kMaxBodyBytes) return refuse(body_too_large_text());
     if (content_type == kOctetStream) return InvocationBody(std::move(body));
@@ -148,7 +148,7 @@ Result<InvocationBody> body_of(shell::Bytes body, const std::string& content_typ
 
 } // namespace
 
-Result<SchemeHead> parse_scheme_head(shell::HttpRequest http)
+Result<SchemeHead> parse_scheme_head(HttpRequest http)
 {
     SchemeHead head{{}, std::string(kOctetStream)};
     InvocationRequest& request = head.request;
@@ -183,7 +183,7 @@ Result<SchemeHead> parse_scheme_head(shell::HttpRequest http)
     return head;
 }
 
-Result<InvocationRequest> add_scheme_body(SchemeHead head, shell::Bytes body)
+Result<InvocationRequest> add_scheme_body(SchemeHead head, Bytes body)
 {
     auto value = body_of(std::move(body), head.content_type);
     if (!value) return std::unexpected(value.error());

@@ -20,10 +20,10 @@ struct SchemeHead {
 // order. The error's message is the first failing test's text, which the
 // page receives as the body of a 500 answer. The body is not needed: it is
 // read only once the key has been checked.
-[[nodiscard]] Result<SchemeHead> parse_scheme_head(shell::HttpRequest request);
+[[nodiscard]] Result<SchemeHead> parse_scheme_head(HttpRequest request);
 
 // Completes the invocation with its body, by the head's content type; the
 // error's message is the page's answer as above.
-[[nodiscard]] Result<InvocationRequest> add_scheme_body(SchemeHead head, shell::Bytes body);
+[[nodiscard]] Result<InvocationRequest> add_scheme_body(SchemeHead head, Bytes body);
 
 } // namespace norvak::bridge

@@ -26,16 +26,16 @@ struct Environment {
 void scheme_transport_refusal(benchmark::State& state)
 {
     Environment environment;
-    shell::HttpHeaders headers{{"Content-Type", "application/json"},
-                               {"Shell-Invoke-Key", std::string(environment.key.text())},
-                               {"Origin", "https://portaal.norvak.nl"},
-                               {"Shell-Callback", "3141592653"},
-                               {"Shell-Error", "2718281828"}};
+    HttpHeaders headers{{"Content-Type", "application/json"},
+                        {"Shell-Invoke-Key", std::string(environment.key.text())},
+                        {"Origin", "https://portaal.norvak.nl"},
+                        {"Shell-Callback", "3141592653"},
+                        {"Shell-Error", "2718281828"}};
     std::string body = R"({"label":"main","value":[1,2,3]})";
     for (auto _ : state) {
-        shell::HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Cstart_dragging", headers, {}};
+        HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Cstart_dragging", headers, {}};
         environment.handler->handle_scheme_request(
-            {std::move(request), shell::RequestBody::of(shell::Bytes(body.begin(), body.end())),
+            {std::move(request), shell::RequestBody::of(Bytes(body.begin(), body.end())),
              shell::SchemeResponder([](auto response) { benchmark::DoNotOptimize(response); }), 1});
     }
 }

@@ -12,9 +12,9 @@ namespace {
 void answer(benchmark::State& state, const char* url)
 {
     const LocalOrigin origin{embedded_assets(), "https://portaal.norvak.nl", nullptr};
-    const shell::HttpRequest request{"GET", url, {}, {}};
+    const HttpRequest request{"GET", url, {}, {}};
     for (auto _ : state) {
-        shell::HttpResponse response = answer_local_request(origin, request);
+        HttpResponse response = answer_local_request(origin, request);
         benchmark::DoNotOptimize(response);
     }
     state.counters["requests/s"] =

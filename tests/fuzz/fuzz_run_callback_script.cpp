@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     auto value = parse_page_json(input);
-    InvocationResult result = value ? InvocationResult(Succeeded{*value})
-                                    : InvocationResult(SucceededWithBytes{shell::Bytes(data, data + size)});
+    InvocationResult result =
+        value ? InvocationResult(Succeeded{*value}) : InvocationResult(SucceededWithBytes{Bytes(data, data + size)});
     std::string script = run_callback_script(7, 9, result);
 
     constexpr std::string_view kPrefix = "window.__SHELL_INTERNALS__.runCallback(";
@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view data_text = rest.substr(3);
 
     if (!success) return 0; // The value was not UTF-8; its error text is checked by the unit tests.
-    std::string expected =
-        escape_separators(value ? value->dump() : nlohmann::json(shell::Bytes(data, data + size)).dump());
+    std::string expected = escape_separators(value ? value->dump() : nlohmann::json(Bytes(data, data + size)).dump());
     if (data_text.starts_with("JSON.parse('")) {
         fuzz::require(data_text.ends_with("')"));
         data_text.remove_prefix(12);

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::HandlerEnvironment environment;
     std::string input = fuzz::with_key(std::string(reinterpret_cast<const char*>(data), size), environment.key.text());
 
-    shell::HttpRequest request;
+    HttpRequest request;
     std::size_t line_end = input.find('\n');
     std::string_view first = std::string_view(input).substr(0, line_end);
     request.method = first.starts_with('O') ? "OPTIONS" : first.starts_with('G') ? "GET" : "POST";
@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value.starts_with(' ')) value.remove_prefix(1);
         request.headers.append(std::string(line.substr(0, colon)), std::string(value));
     }
-    shell::Bytes body;
+    Bytes body;
     if (at < input.size()) body.assign(input.begin() + static_cast<std::ptrdiff_t>(at), input.end());
     const bool has_key = request.headers.find("Shell-Invoke-Key") == environment.key.text();
 
     int deliveries = 0;
     bool body_read = false;
-    std::optional<shell::HttpResponse> answer;
+    std::optional<HttpResponse> answer;
     shell::RequestBody readable([&, body = std::move(body)](shell::RequestBody::Done done) mutable {
         body_read = true;
         done(std::move(body));

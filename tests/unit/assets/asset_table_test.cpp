@@ -13,7 +13,7 @@ using testing::brotli;
 
 constexpr std::string_view kPlaceholderPage = "<!doctype html><meta charset=\"utf-8\"><title>Norvak</title>\n";
 
-std::string text_of(const shell::Bytes& bytes)
+std::string text_of(const Bytes& bytes)
 {
     return {bytes.begin(), bytes.end()};
 }

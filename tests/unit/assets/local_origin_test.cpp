@@ -17,20 +17,20 @@ using testing::brotli;
 
 constexpr std::string_view kPlaceholderPage = "<!doctype html><meta charset=\"utf-8\"><title>Norvak</title>\n";
 
-std::string text_of(const shell::Bytes& bytes)
+std::string text_of(const Bytes& bytes)
 {
     return {bytes.begin(), bytes.end()};
 }
 
-std::vector<std::string> header_names(const shell::HttpResponse& response)
+std::vector<std::string> header_names(const HttpResponse& response)
 {
     std::vector<std::string> names;
-    for (const shell::HttpHeader& header : response.headers.entries())
+    for (const HttpHeader& header : response.headers.entries())
         names.push_back(header.name);
     return names;
 }
 
-shell::HttpRequest get(std::string url)
+HttpRequest get(std::string url)
 {
     return {"GET", std::move(url), {}, {}};
 }
@@ -86,9 +86,8 @@ TEST_F(ConfiguredLocalOrigin, EveryRequestGetsThePlaceholderPage)
              {"options", "OPTIONS", "shell://localhost/", "", "text/html"},
          }) {
         SCOPED_TRACE(std::string(c.label));
-        shell::HttpRequest request{
-            c.method, c.url, {{"Origin", "https://elders.example"}}, {c.body.begin(), c.body.end()}};
-        shell::HttpResponse response = answer_local_request(origin_, request);
+        HttpRequest request{c.method, c.url, {{"Origin", "https://elders.example"}}, {c.body.begin(), c.body.end()}};
+        HttpResponse response = answer_local_request(origin_, request);
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(text_of(response.body), kPlaceholderPage);
         EXPECT_EQ(response.headers.find("Content-Type"), c.content_type);
@@ -109,7 +108,7 @@ TEST_F(ConfiguredLocalOrigin, ConfiguredResponseHeadersComeFirstInTheirOrder)
     security.response_headers = values;
     origin_.security = &security;
 
-    shell::HttpResponse response = answer_local_request(origin_, get("shell://localhost/"));
+    HttpResponse response = answer_local_request(origin_, get("shell://localhost/"));
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(header_names(response),
               (std::vector<std::string>{"Access-Control-Allow-Credentials", "Cross-Origin-Opener-Policy",
@@ -125,7 +124,7 @@ TEST_F(ConfiguredLocalOrigin, AHeaderValueThatCannotBeSentIsAFailureAnswer)
     security.response_headers = values;
     origin_.security = &security;
 
-    shell::HttpResponse response = answer_local_request(origin_, get("shell://localhost/"));
+    HttpResponse response = answer_local_request(origin_, get("shell://localhost/"));
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(text_of(response.body), "invalid value for header Timing-Allow-Origin");
     EXPECT_EQ(response.headers.find("Content-Type"), "text/plain");
@@ -136,7 +135,7 @@ TEST_F(ConfiguredLocalOrigin, AHeaderValueThatCannotBeSentIsAFailureAnswer)
 TEST(LocalOrigin, AnOriginThatCannotBeSentIsLeftOutOfTheFailureAnswer)
 {
     const LocalOrigin origin{embedded_assets(), "https://x\nSet-Cookie: a=b", nullptr};
-    shell::HttpResponse response = answer_local_request(origin, get("shell://localhost/"));
+    HttpResponse response = answer_local_request(origin, get("shell://localhost/"));
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(text_of(response.body), "invalid value for header Access-Control-Allow-Origin");
     EXPECT_EQ(header_names(response), std::vector<std::string>{"Content-Type"});
@@ -190,7 +189,7 @@ TEST(LocalOrigin, CandidatesAreTriedInOrder)
              {"shell script sniffed", "shell://localhost/run", 200, "text/x-shellscript", "#!/bin/sh\n"},
          }) {
         SCOPED_TRACE(std::string(c.label));
-        shell::HttpResponse response = answer_local_request(origin, get(c.url));
+        HttpResponse response = answer_local_request(origin, get(c.url));
         EXPECT_EQ(response.status, c.status);
         EXPECT_EQ(response.headers.find("Content-Type"), c.content_type);
         EXPECT_EQ(text_of(response.body), c.body);
@@ -209,7 +208,7 @@ TEST(LocalOrigin, NoCandidateFoundNamesTheRequestPath)
              {"decoded path", "shell://localhost/%FFx%20y", 500, "text/plain", "asset not found: \xEF\xBF\xBDx y"},
          }) {
         SCOPED_TRACE(std::string(c.label));
-        shell::HttpResponse response = answer_local_request(origin, get(c.url));
+        HttpResponse response = answer_local_request(origin, get(c.url));
         EXPECT_EQ(response.status, c.status);
         EXPECT_EQ(response.headers.find("Content-Type"), c.content_type);
         EXPECT_EQ(text_of(response.body), c.body);

@@ -44,14 +44,14 @@ TEST(ResultCallback, AnswersOnceHoweverItIsMovedAndRefusesWhenLetGo)
 
 TEST(SchemeResponder, AnswersOnceAndFallsBackWhenLetGo)
 {
-    std::vector<std::optional<shell::HttpResponse>> answers;
-    auto recorder = [&answers](std::optional<shell::HttpResponse> response) { answers.push_back(std::move(response)); };
+    std::vector<std::optional<HttpResponse>> answers;
+    auto recorder = [&answers](std::optional<HttpResponse> response) { answers.push_back(std::move(response)); };
     {
         shell::SchemeResponder plain(recorder);
     }
     {
         shell::SchemeResponder own(recorder);
-        own.fall_back_to(shell::text_response(500, "own", {{"X-Every-Answer", "yes"}}));
+        own.fall_back_to(text_response(500, "own", {{"X-Every-Answer", "yes"}}));
         shell::SchemeResponder moved = std::move(own);
     }
     {

@@ -47,7 +47,7 @@ private:
 // and whether its body was read.
 struct SchemeOutcome {
     int deliveries = 0;
-    std::optional<shell::HttpResponse> response;
+    std::optional<HttpResponse> response;
     bool body_read = false;
 };
 
@@ -71,7 +71,7 @@ public:
     {
         seen_commands.emplace_back(command);
         auto echo = [](InvocationBody body) -> InvocationResult {
-            if (auto* bytes = std::get_if<shell::Bytes>(&body)) return SucceededWithBytes{std::move(*bytes)};
+            if (auto* bytes = std::get_if<Bytes>(&body)) return SucceededWithBytes{std::move(*bytes)};
             return Succeeded{std::move(std::get<nlohmann::json>(body))};
         };
         if (command == "echo" || command == "listen") {
@@ -138,7 +138,7 @@ protected:
         commands_.add(test_set_);
     }
 
-    shell::HttpHeaders valid_headers(std::string_view content_type = "application/json") const
+    HttpHeaders valid_headers(std::string_view content_type = "application/json") const
     {
         return {{"Content-Type", std::string(content_type)},
                 {"Shell-Invoke-Key", std::string(key_.text())},
@@ -149,7 +149,7 @@ protected:
 
     // Posts the request, its body readable as the platform's is, from page
     // `page`; later answers arrive in the shared outcome.
-    std::shared_ptr<SchemeOutcome> post_later(shell::HttpRequest request, shell::PageId page = 1)
+    std::shared_ptr<SchemeOutcome> post_later(HttpRequest request, shell::PageId page = 1)
     {
         auto outcome = std::make_shared<SchemeOutcome>();
         shell::RequestBody body([outcome, bytes = std::move(request.body)](shell::RequestBody::Done done) mutable {
@@ -165,7 +165,7 @@ protected:
         return outcome;
     }
     // Posts the request and runs what it sent to a worker.
-    SchemeOutcome post(shell::HttpRequest request)
+    SchemeOutcome post(HttpRequest request)
     {
         auto outcome = post_later(std::move(request));
         run_offloaded();

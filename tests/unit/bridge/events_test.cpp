@@ -247,7 +247,7 @@ TEST_F(EventsTest, MalformedArgumentsAreRefusedInTheInvalidArgsFrame)
     for (const Case& c : cases)
         EXPECT_EQ(failure_text(call(c.command, c.args)), c.text) << c.args.dump();
 
-    EXPECT_EQ(failure_text(call("emit", shell::Bytes{1, 2})),
+    EXPECT_EQ(failure_text(call("emit", Bytes{1, 2})),
               "invalid args `event` for command `emit`: command emit missing required key event");
     EXPECT_TRUE(evaluations_.take().empty()) << "no refused command reaches a page";
 }

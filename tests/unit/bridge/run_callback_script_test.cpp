@@ -104,7 +104,7 @@ TEST(RunCallbackScript, FormsBytesAndFailuresTheSameWay)
 {
     EXPECT_EQ(script_for(SucceededWithBytes{{0, 1, 255}}), call(1, "[0,1,255]"));
     EXPECT_EQ(script_for(SucceededWithBytes{}), call(1, "[]"));
-    shell::Bytes many(6'000, 9);
+    Bytes many(6'000, 9);
     std::string numbers = nlohmann::json(many).dump();
     EXPECT_EQ(script_for(SucceededWithBytes{many}), call(1, "JSON.parse('" + numbers + "')"));
 

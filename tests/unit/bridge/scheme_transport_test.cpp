@@ -12,12 +12,12 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string body_text(const shell::HttpResponse& response)
+std::string body_text(const HttpResponse& response)
 {
     return std::string(response.body.begin(), response.body.end());
 }
 
-std::optional<std::string> header(const shell::HttpResponse& response, std::string_view name)
+std::optional<std::string> header(const HttpResponse& response, std::string_view name)
 {
     auto value = response.headers.find(name);
     return value ? std::optional<std::string>(*value) : std::nullopt;
@@ -29,12 +29,12 @@ struct HeaderEdit {
     std::optional<std::string> value;
 };
 
-shell::HttpHeaders edited(const shell::HttpHeaders& headers, const std::vector<HeaderEdit>& edits)
+HttpHeaders edited(const HttpHeaders& headers, const std::vector<HeaderEdit>& edits)
 {
-    shell::HttpHeaders result;
+    HttpHeaders result;
     for (const auto& [name, value] : headers.entries()) {
         auto edit =
-            std::ranges::find_if(edits, [&](const HeaderEdit& e) { return shell::equals_ignoring_case(e.name, name); });
+            std::ranges::find_if(edits, [&](const HeaderEdit& e) { return equals_ignoring_case(e.name, name); });
         if (edit == edits.end()) result.append(name, value);
     }
     for (const HeaderEdit& edit : edits)
@@ -63,11 +63,11 @@ protected:
     {
         for (const SchemeCase& c : cases) {
             SCOPED_TRACE(c.name);
-            shell::Bytes body(c.body.begin(), c.body.end());
+            Bytes body(c.body.begin(), c.body.end());
             auto outcome = post({c.method, "ipc://localhost" + c.path, edited(valid_headers(), c.edits), body});
             ASSERT_EQ(outcome.deliveries, 1);
             ASSERT_TRUE(outcome.response);
-            const shell::HttpResponse& response = *outcome.response;
+            const HttpResponse& response = *outcome.response;
             EXPECT_EQ(response.status, c.status);
             EXPECT_EQ(body_text(response), c.expected_body);
             EXPECT_EQ(header(response, "Shell-Response"), c.outcome);
@@ -182,7 +182,7 @@ TEST_F(SchemeTransport, RefusesEveryCommandOfThisSystemWithItsText)
 
 TEST(SchemeAnswers, AnswersForAWebViewThatIsGoneLikeAnyRequestError)
 {
-    shell::HttpResponse gone = webview_gone_answer();
+    HttpResponse gone = webview_gone_answer();
     EXPECT_EQ(gone.status, 500);
     EXPECT_EQ(body_text(gone), "failed to acquire webview reference");
     EXPECT_EQ(header(gone, "Content-Type"), "text/plain");
@@ -194,12 +194,12 @@ TEST(SchemeAnswers, AnswersForAWebViewThatIsGoneLikeAnyRequestError)
 TEST_F(SchemeTransport, HandsQueuedChannelDataOutOnce)
 {
     channel_data_->put(9, {1, 2, 3});
-    shell::HttpRequest request{"POST", "ipc://localhost/plugin%3A__SHELL_CHANNEL__%7Cfetch", valid_headers(), {}};
+    HttpRequest request{"POST", "ipc://localhost/plugin%3A__SHELL_CHANNEL__%7Cfetch", valid_headers(), {}};
     request.headers.append("Shell-Channel-Id", "9");
 
     auto first = post(request);
     ASSERT_TRUE(first.response);
-    EXPECT_EQ(first.response->body, (shell::Bytes{1, 2, 3}));
+    EXPECT_EQ(first.response->body, (Bytes{1, 2, 3}));
     EXPECT_EQ(header(*first.response, "Content-Type"), "application/octet-stream");
     EXPECT_EQ(header(*first.response, "Shell-Response"), "ok");
 
@@ -211,10 +211,9 @@ TEST_F(SchemeTransport, HandsQueuedChannelDataOutOnce)
 TEST_F(SchemeTransport, ReportsTheJsonParserAndTheLimits)
 {
     auto post_json = [&](std::string body) {
-        auto outcome =
-            post({"POST", "ipc://localhost" + kDragging, valid_headers(), shell::Bytes(body.begin(), body.end())});
+        auto outcome = post({"POST", "ipc://localhost" + kDragging, valid_headers(), Bytes(body.begin(), body.end())});
         EXPECT_TRUE(outcome.response);
-        return outcome.response.value_or(shell::HttpResponse{});
+        return outcome.response.value_or(HttpResponse{});
     };
 
     auto not_json = post_json("{\"a\":");
@@ -243,7 +242,7 @@ TEST_F(SchemeTransport, DropsAWrongKeyUnansweredWithoutReadingItsBodyAndNamesNoK
 {
     std::string stale_key = "0123456789abcdefghij";
     ::testing::internal::CaptureStderr();
-    const shell::Bytes not_json{'['};
+    const Bytes not_json{'['};
     auto outcome = post(
         {"POST", "ipc://localhost" + kDragging, edited(valid_headers(), {{"Shell-Invoke-Key", stale_key}}), not_json});
     std::string diagnostics = ::testing::internal::GetCapturedStderr();
@@ -276,7 +275,7 @@ TEST_F(SchemeTransport, AnswersABodyThatOutlivesItsWebViewAndBoundsWorkInFlight)
     const std::string quoted = "\"" + std::string(kMaxBodyBytes - 2, 'x') + "\"";
     auto large = [&] {
         return post_later(
-            {"POST", "ipc://localhost" + kDragging, valid_headers(), shell::Bytes(quoted.begin(), quoted.end())});
+            {"POST", "ipc://localhost" + kDragging, valid_headers(), Bytes(quoted.begin(), quoted.end())});
     };
     std::vector<std::shared_ptr<SchemeOutcome>> waiting;
     for (std::size_t i = 0; i < kMaxPageBytesInFlight / kMaxBodyBytes; ++i)
@@ -330,19 +329,19 @@ TEST_F(PermittedSchemeTransport, RoutesPermittedCommands)
                  R"("[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF")"),
     });
 
-    shell::HttpRequest bytes{
+    HttpRequest bytes{
         "POST", "ipc://localhost/plugin%3Atest%7Cecho", valid_headers("application/octet-stream"), {0, 255}};
     auto outcome = post(bytes);
     ASSERT_TRUE(outcome.response);
-    EXPECT_EQ(outcome.response->body, (shell::Bytes{0, 255}));
+    EXPECT_EQ(outcome.response->body, (Bytes{0, 255}));
     EXPECT_EQ(header(*outcome.response, "Content-Type"), "application/octet-stream");
 }
 
 TEST_F(PermittedSchemeTransport, AnswersCommandsThatCompleteOnAnotherThread)
 {
     std::string body = R"({"late":true})";
-    auto outcome = post_later(
-        {"POST", "ipc://localhost/plugin%3Atest%7Clater", valid_headers(), shell::Bytes(body.begin(), body.end())});
+    auto outcome =
+        post_later({"POST", "ipc://localhost/plugin%3Atest%7Clater", valid_headers(), Bytes(body.begin(), body.end())});
     test_set_->join_workers();
     ASSERT_EQ(outcome->deliveries, 1);
     ASSERT_TRUE(outcome->response);
