@@ -11,9 +11,6 @@ namespace {
 // Whether a label ends with the running application's name.
 enum class WithName { No, Yes };
 
-// Whether the item's shortcut is also its accelerator on Linux.
-enum class OnLinux { Shortcut, NoShortcut };
-
 struct KindRow {
     MenuItemKind kind;
     std::string_view text; // with mnemonic marks
@@ -21,35 +18,30 @@ struct KindRow {
     std::string_view key; // empty: no shortcut
     Modifier modifiers;
     std::string_view action;
-    std::string_view gtk_action; // empty: no Linux counterpart
-    std::string_view gtk_extra_accelerator;
-    OnLinux on_linux = OnLinux::Shortcut;
 };
 
 using enum MenuItemKind;
 using enum Modifier;
 
-// Everything a kind contributes, for the model and for its GTK form alike.
-// Full screen also answers F11, the key Linux users expect for it; Ctrl+H
-// means Find and Replace or History to them, so Hide leaves it to the page.
+// Everything a kind contributes to the model; each platform maps kinds to
+// its own form next to its own code.
 constexpr std::array kKinds = {
-    KindRow{About, "&About ", WithName::Yes, "", None, "", "app.about", ""},
-    KindRow{Services, "&Services", WithName::No, "", None, "", "", ""},
-    KindRow{Hide, "&Hide ", WithName::Yes, "h", Command, "hide:", "win.hide", "", OnLinux::NoShortcut},
-    KindRow{HideOthers, "Hide &Others", WithName::No, "h", Option | Command, "hideOtherApplications:", "", ""},
-    KindRow{Quit, "&Quit ", WithName::Yes, "q", Command, "terminate:", "app.quit", ""},
-    KindRow{CloseWindow, "C&lose Window", WithName::No, "w", Command, "performClose:", "win.close", ""},
-    KindRow{Undo, "&Undo", WithName::No, "z", Command, "undo:", "win.undo", ""},
-    KindRow{Redo, "&Redo", WithName::No, "z", Shift | Command, "redo:", "win.redo", ""},
-    KindRow{Cut, "Cu&t", WithName::No, "x", Command, "cut:", "win.cut", ""},
-    KindRow{Copy, "&Copy", WithName::No, "c", Command, "copy:", "win.copy", ""},
-    KindRow{Paste, "&Paste", WithName::No, "v", Command, "paste:", "win.paste", ""},
-    KindRow{SelectAll, "Select &All", WithName::No, "a", Command, "selectAll:", "win.select-all", ""},
-    KindRow{FullScreen, "Toggle &Full Screen", WithName::No, "f", Control | Command,
-            "toggleFullScreen:", "win.fullscreen", "F11"},
-    KindRow{Minimize, "&Minimize", WithName::No, "m", Command, "performMiniaturize:", "win.minimize", ""},
-    KindRow{Zoom, "&Zoom", WithName::No, "", None, "performZoom:", "win.zoom", ""},
-    KindRow{Separator, "", WithName::No, "", None, "", "", ""},
+    KindRow{About, "&About ", WithName::Yes, "", None, ""},
+    KindRow{Services, "&Services", WithName::No, "", None, ""},
+    KindRow{Hide, "&Hide ", WithName::Yes, "h", Command, "hide:"},
+    KindRow{HideOthers, "Hide &Others", WithName::No, "h", Option | Command, "hideOtherApplications:"},
+    KindRow{Quit, "&Quit ", WithName::Yes, "q", Command, "terminate:"},
+    KindRow{CloseWindow, "C&lose Window", WithName::No, "w", Command, "performClose:"},
+    KindRow{Undo, "&Undo", WithName::No, "z", Command, "undo:"},
+    KindRow{Redo, "&Redo", WithName::No, "z", Shift | Command, "redo:"},
+    KindRow{Cut, "Cu&t", WithName::No, "x", Command, "cut:"},
+    KindRow{Copy, "&Copy", WithName::No, "c", Command, "copy:"},
+    KindRow{Paste, "&Paste", WithName::No, "v", Command, "paste:"},
+    KindRow{SelectAll, "Select &All", WithName::No, "a", Command, "selectAll:"},
+    KindRow{FullScreen, "Toggle &Full Screen", WithName::No, "f", Control | Command, "toggleFullScreen:"},
+    KindRow{Minimize, "&Minimize", WithName::No, "m", Command, "performMiniaturize:"},
+    KindRow{Zoom, "&Zoom", WithName::No, "", None, "performZoom:"},
+    KindRow{Separator, "", WithName::No, "", None, ""},
 };
 
 const KindRow& row_of(MenuItemKind kind)
@@ -102,7 +94,7 @@ Submenu make_submenu(std::string id, std::string marked_title, std::initializer_
 
 } // namespace
 
-Result<ApplicationMenu> build_default_menu(const PackageDescription& package, std::string_view application_name)
+ApplicationMenu build_default_menu(const PackageDescription& package, std::string_view application_name)
 {
     const std::string_view name = application_name;
     ApplicationMenu menu{next_id(), {}};
@@ -142,72 +134,6 @@ std::string strip_mnemonic_marks(std::string_view marked)
         }
     }
     return text;
-}
-
-std::string gtk_mnemonic_label(std::string_view marked)
-{
-    std::string label;
-    for (std::size_t i = 0; i < marked.size(); ++i) {
-        if (marked[i] == '_') {
-            label += "__";
-        } else if (marked[i] != '&') {
-            label += marked[i];
-        } else if (i + 1 < marked.size() && marked[i + 1] == '&') {
-            label += '&';
-            ++i;
-        } else {
-            label += '_';
-        }
-    }
-    return label;
-}
-
-std::string gtk_accelerator(const Shortcut& shortcut)
-{
-    const bool command = has(shortcut.modifiers, Command);
-    const bool control = has(shortcut.modifiers, Control);
-    std::string accelerator;
-    if (command || control) accelerator += "<Control>";
-    if (command && control) accelerator += "<Super>";
-    if (has(shortcut.modifiers, Shift)) accelerator += "<Shift>";
-    if (has(shortcut.modifiers, Option)) accelerator += "<Alt>";
-    return accelerator + shortcut.key;
-}
-
-std::vector<std::string> gtk_accelerators(const MenuItem& item)
-{
-    const KindRow& row = row_of(item.kind);
-    std::vector<std::string> accelerators;
-    if (!row.gtk_extra_accelerator.empty()) accelerators.emplace_back(row.gtk_extra_accelerator);
-    if (item.shortcut && row.on_linux == OnLinux::Shortcut) accelerators.push_back(gtk_accelerator(*item.shortcut));
-    return accelerators;
-}
-
-std::string_view gtk_action_name(MenuItemKind kind)
-{
-    return row_of(kind).gtk_action;
-}
-
-std::vector<const Submenu*> gtk_bar_submenus(const ApplicationMenu& menu)
-{
-    std::vector<const Submenu*> shown;
-    for (const Submenu& submenu : menu.submenus)
-        if (!gtk_sections(submenu).empty()) shown.push_back(&submenu);
-    return shown;
-}
-
-std::vector<std::vector<const MenuItem*>> gtk_sections(const Submenu& submenu)
-{
-    std::vector<std::vector<const MenuItem*>> sections(1);
-    for (const MenuItem& item : submenu.entries) {
-        if (item.kind == Separator) {
-            if (!sections.back().empty()) sections.emplace_back();
-        } else if (!gtk_action_name(item.kind).empty()) {
-            sections.back().push_back(&item);
-        }
-    }
-    if (sections.back().empty()) sections.pop_back();
-    return sections;
 }
 
 } // namespace norvak::shell

@@ -71,9 +71,7 @@ Result<std::unique_ptr<Shell>> Shell::create(Platform& platform, const ConfigBun
 
     shell->engine_version_ = platform.engine_version();
 
-    auto menu = build_default_menu(config.package, platform.application_name());
-    if (!menu) return std::unexpected(menu.error());
-    shell->menu_ = std::move(*menu);
+    shell->menu_ = build_default_menu(config.package, platform.application_name());
     if (auto installed = platform.install_menu(shell->menu_); !installed) return std::unexpected(installed.error());
     return shell;
 }

@@ -1,5 +1,7 @@
 #include "menu_bar.hpp"
 
+#include "menu_mapping.hpp"
+
 #include "key_routing.hpp"
 
 #include <string>
