@@ -93,6 +93,18 @@ Result<std::unique_ptr<GtkNativeWebView>> GtkNativeWebView::create(const WebEngi
 
 Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
 {
+    make_context(setup);
+    if (auto registered = register_schemes(); !registered) return registered;
+    add_scripts();
+    make_view();
+    connect_signals();
+    return {};
+}
+
+// The context over the persistent website data store, or one in memory, with
+// the engine's sandbox for the web process.
+void GtkNativeWebView::make_context(const WebEngineSetup& setup)
+{
     const bool ephemeral = options_.incognito || !setup.data_directory || !data_folder_usable(*setup.data_directory);
     WebKitWebsiteDataManager* data =
         ephemeral ? webkit_website_data_manager_new_ephemeral()
@@ -115,7 +127,10 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         g_free(bwrap);
     else
         std::fputs("norvak: bubblewrap (bwrap) is missing, so the web process sandbox cannot start\n", stderr);
+}
 
+Result<void> GtkNativeWebView::register_schemes()
+{
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     for (auto& registration : options_.schemes) {
         const std::string& scheme = registration.scheme;
@@ -139,29 +154,37 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }
+    return {};
+}
 
+// The page scripts, and the message handler with its relay.
+void GtkNativeWebView::add_scripts()
+{
     content_ = webkit_user_content_manager_new();
-    WebKitUserContentManager* content = content_;
+    // In the page's own world when `world` is null.
+    auto add = [this](const std::string& source, const char* world) {
+        constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+        constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+        WebKitUserScript* script =
+            world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, nullptr, nullptr)
+                  : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content_, script);
+        webkit_user_script_unref(script);
+    };
     // The message handler and its relay live in the shell's own script
     // world, which neither page scripts nor frames can reach.
-    for (const std::string& source : options_.isolated_scripts) {
-        WebKitUserScript* script = webkit_user_script_new_for_world(
-            source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-            kShellWorld, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
-    }
+    for (const std::string& source : options_.isolated_scripts)
+        add(source, kShellWorld);
     // With a reply, the relay learns when a message has been taken, and so
     // how many of its bytes are still on their way.
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, kShellWorld);
-    for (const std::string& source : options_.user_scripts) {
-        WebKitUserScript* script =
-            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
-    }
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_, kMessageHandler, kShellWorld);
+    for (const std::string& source : options_.user_scripts)
+        add(source, nullptr);
+}
 
+// The view with the shell's fixed engine settings.
+void GtkNativeWebView::make_view()
+{
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-developer-extras", FALSE, "enable-tabs-to-links", TRUE, "media-playback-requires-user-gesture", FALSE,
         "enable-back-forward-navigation-gestures", FALSE, "enable-javascript", TRUE, "enable-javascript-markup",
@@ -174,13 +197,11 @@ Result<void> GtkNativeWebView::set_up(const WebEngineSetup& setup)
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
-                                         "website-policies", policies, "settings", settings, nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                         content_, "website-policies", policies, "settings", settings, nullptr));
     g_object_ref_sink(view_);
     g_object_unref(policies);
     g_object_unref(settings);
-    connect_signals();
-    return {};
 }
 
 GtkNativeWebView::~GtkNativeWebView()

@@ -44,7 +44,12 @@ private:
     struct SchemeEntry;
 
     GtkNativeWebView(WebViewOptions options, std::function<void(const WebViewNotice&)> on_notice);
+    // The steps of creation, in this order.
     [[nodiscard]] Result<void> set_up(const WebEngineSetup& setup);
+    void make_context(const WebEngineSetup& setup);
+    [[nodiscard]] Result<void> register_schemes();
+    void add_scripts();
+    void make_view();
     void connect_signals();
     void notify(const WebViewNotice& notice);
     void run_script(const std::string& script);
