@@ -38,8 +38,9 @@ namespace {
 class Run {
 public:
     Run(const ConfigBundle& bundle, const InvocationKey& key, const bridge::RunScripts& scripts)
-        : platform_(shell::gtk::create_gtk_platform(
-              {std::string(kApplicationId), *bundle.config.product_name, bundle.default_window_icon})),
+        : platform_(shell::gtk::create_gtk_platform({std::string(kApplicationId),
+                                                     bundle.config.product_name.value_or(bundle.package.name),
+                                                     bundle.default_window_icon})),
           pages_(*platform_), commands_(bridge::CommandRegistry::create(std::make_shared<bridge::ChannelDataQueue>())),
           wiring_(bundle, key, scripts, commands_, pages_, *platform_), events_(listeners_, evaluator())
     {

@@ -9,7 +9,7 @@
 namespace norvak {
 namespace {
 
-constexpr std::size_t kStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t kStackBytes = std::size_t{8} * 1024 * 1024;
 constexpr const char* kThreadName = "config-builder";
 
 struct Job {
@@ -42,6 +42,8 @@ Result<ConfigBundle> build_config_on_startup_thread(EmbeddedAssetTable assets)
         return fail("startup thread",
                     "cannot start the configuration thread with an 8 MiB stack: " + std::string(std::strerror(status)));
     pthread_join(thread, nullptr);
+    // The thread either left a result or ended the process.
+    if (!job.result) return fail("startup thread", "the configuration thread ended without a configuration");
     return std::move(*job.result);
 }
 

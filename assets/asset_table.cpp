@@ -30,7 +30,7 @@ std::optional<Bytes> decompress(std::span<const std::uint8_t> compressed)
     for (;;) {
         if (available_in == 0 && consumed < compressed.size()) {
             available_in = std::min(kBufferSize, compressed.size() - consumed);
-            std::copy_n(compressed.begin() + consumed, available_in, input.begin());
+            std::copy_n(compressed.begin() + static_cast<std::ptrdiff_t>(consumed), available_in, input.begin());
             consumed += available_in;
             next_in = input.data();
         }

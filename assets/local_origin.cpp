@@ -28,10 +28,11 @@ Result<HttpHeaders> start_headers(const LocalOrigin& origin)
     if (origin.security && origin.security->response_headers) {
         const ResponseHeaders& values = *origin.security->response_headers;
         for (std::size_t i = 0; i < kResponseHeaderNames.size(); ++i) {
-            if (!values[i]) continue;
+            const std::optional<std::string>& value = values[i];
+            if (!value) continue;
             std::string name(kResponseHeaderNames[i]);
-            if (!is_valid_header_value(*values[i])) return fail("local origin", "invalid value for header " + name);
-            headers.append(std::move(name), *values[i]);
+            if (!is_valid_header_value(*value)) return fail("local origin", "invalid value for header " + name);
+            headers.append(std::move(name), *value);
         }
     }
     if (!is_valid_header_value(origin.web_view_origin))
@@ -52,7 +53,7 @@ std::string request_path_of(std::string_view url)
     return path;
 }
 
-std::string key_of(std::string candidate)
+std::string key_of(const std::string& candidate)
 {
     return candidate.starts_with('/') ? candidate : "/" + candidate;
 }

@@ -38,8 +38,8 @@ inline constexpr std::size_t kMaxRequestBodyBytes = std::size_t{16} << 20;
 // Longer URLs, and headers of more bytes in all, are refused before any of
 // them is copied: no request of the shell's own comes near, and copying and
 // decoding what a page made huge would hold up the main thread.
-inline constexpr std::size_t kMaxRequestUrlBytes = 64 * 1024;
-inline constexpr std::size_t kMaxRequestHeaderBytes = 64 * 1024;
+inline constexpr std::size_t kMaxRequestUrlBytes = std::size_t{64} * 1024;
+inline constexpr std::size_t kMaxRequestHeaderBytes = std::size_t{64} * 1024;
 
 struct HttpRequest {
     std::string method;

@@ -28,6 +28,7 @@ Result<InvocationKey> InvocationKey::generate(const EntropySource& entropy)
         return fail("entropy", "the entropy source failed: " + reason);
     }
     auto text = z85_encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!text) return fail("entropy", "the key bytes cannot be written in Z85");
     return InvocationKey(std::move(*text));
 }
 

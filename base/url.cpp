@@ -67,7 +67,7 @@ bool host_as_the_engine_reads_it(std::string_view host, std::string_view authori
 
 std::string lowercase(std::string text)
 {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
+    std::ranges::transform(text, text.begin(), [](char c) { return g_ascii_tolower(c); });
     return text;
 }
 

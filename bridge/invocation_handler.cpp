@@ -54,23 +54,23 @@ void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
     if (!admits(head->request)) return std::move(responder).drop();
     head->request.page = page;
 
-    std::move(body).read(
-        [self = weak_from_this(), head = std::move(*head), responder = std::move(responder)](Bytes bytes) mutable {
-            auto handler = self.lock();
-            if (!handler) return std::move(responder).respond(webview_gone_answer());
-            const std::size_t size = bytes.size();
-            // Shared so that a refusal below can still answer it.
-            auto answer = std::make_shared<shell::SchemeResponder>(std::move(responder));
-            const bool taken =
-                handler->run(size, [handler, head = std::move(head), bytes = std::move(bytes), answer]() mutable {
-                    auto request = add_scheme_body(std::move(head), std::move(bytes));
-                    if (!request) return std::move(*answer).respond(request_error_answer(request.error().message));
-                    handler->dispatch_request(std::move(*request), ResultCallback([answer](InvocationResult result) {
-                                                  std::move(*answer).respond(result_answer(result));
-                                              }));
-                });
-            if (!taken) std::move(*answer).respond(request_error_answer(too_many_in_flight_text()));
-        });
+    std::move(body).read([self = weak_from_this(), head = std::move(*head),
+                          responder = std::move(responder)](Bytes bytes) mutable {
+        auto handler = self.lock();
+        if (!handler) return std::move(responder).respond(webview_gone_answer());
+        const std::size_t size = bytes.size();
+        // Shared so that a refusal below can still answer it.
+        auto answer = std::make_shared<shell::SchemeResponder>(std::move(responder));
+        const bool taken =
+            handler->run(size, [handler, head = std::move(head), bytes = std::move(bytes), answer]() mutable {
+                auto request = add_scheme_body(std::move(head), std::move(bytes));
+                if (!request) return std::move(*answer).respond(request_error_answer(request.error().message));
+                handler->dispatch_request(std::move(*request), ResultCallback([answer](const InvocationResult& result) {
+                                              std::move(*answer).respond(result_answer(result));
+                                          }));
+            });
+        if (!taken) std::move(*answer).respond(request_error_answer(too_many_in_flight_text()));
+    });
 }
 
 void InvocationHandler::handle_message(shell::PageMessage message) const
@@ -111,7 +111,7 @@ void InvocationHandler::answer_message(shell::PageId page, InvocationRequest req
     std::optional<std::string> mark = request.page_mark;
     request.page = page;
     dispatch_request(std::move(request), ResultCallback([channel = page_, page, success_id, failure_id,
-                                                         mark = std::move(mark)](InvocationResult result) {
+                                                         mark = std::move(mark)](const InvocationResult& result) {
                          channel->evaluate_script(page, run_callback_script(success_id, failure_id, result, mark));
                      }));
 }

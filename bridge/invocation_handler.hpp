@@ -44,7 +44,7 @@ public:
     // Invocations of up to this many bytes are handled where they arrive,
     // which costs a few microseconds; larger ones go to a worker, so that no
     // page can hold up the main loop with a big payload.
-    static constexpr std::size_t kInlineBytes = 64 * 1024;
+    static constexpr std::size_t kInlineBytes = std::size_t{64} * 1024;
 
 private:
     InvocationHandler(const InvocationKey& key, const ConfigBundle& bundle, const CommandRegistry& commands,

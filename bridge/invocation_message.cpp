@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::unexpected<Error> refuse(std::string text)
+std::unexpected<Error> refuse(const std::string& text)
 {
     return fail("invocation", "invalid invocation message: " + text);
 }

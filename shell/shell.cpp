@@ -99,6 +99,7 @@ void Shell::deliver(const ShellLifecycleEvent& event)
 std::vector<std::string> Shell::window_labels() const
 {
     std::vector<std::string> labels;
+    labels.reserve(windows_.size());
     for (const auto& [label, window] : windows_)
         labels.push_back(label);
     return labels;

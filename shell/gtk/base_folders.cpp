@@ -22,9 +22,9 @@ struct BaseFolder {
     const char* consequence;
 };
 
-constexpr std::string_view kDataHome = "XDG_DATA_HOME";
+constexpr const char* kDataHome = "XDG_DATA_HOME";
 constexpr BaseFolder kBaseFolders[] = {
-    {kDataHome.data(), ".local/share", " and keeps no website data"},
+    {kDataHome, ".local/share", " and keeps no website data"},
     {"XDG_CONFIG_HOME", ".config", ""},
     {"XDG_CACHE_HOME", ".cache", ""},
     {"XDG_RUNTIME_DIR", nullptr, ""},
@@ -76,7 +76,7 @@ BaseFolders::BaseFolders()
         // the sandbox accepts.
         g_mkdir(replacement.c_str(), 0700);
         g_setenv(folder.variable, replacement.c_str(), TRUE);
-        data_home_replaced_ = data_home_replaced_ || folder.variable == kDataHome;
+        data_home_replaced_ = data_home_replaced_ || std::string_view(folder.variable) == kDataHome;
         std::fprintf(
             stderr,
             "norvak: %s (%s) cannot be used as a folder (%s); this run uses a temporary folder in its place%s\n",

@@ -76,7 +76,7 @@ void FileDragReceiver::apply(const FileDragTracker::Step& step, GdkDragContext* 
         deliver(tracker_.paths_received({}), context, time);
 }
 
-void FileDragReceiver::deliver(FileDragTracker::Delivery delivery, GdkDragContext* context, guint time)
+void FileDragReceiver::deliver(const FileDragTracker::Delivery& delivery, GdkDragContext* context, guint time)
 {
     report(delivery.notice);
     if (delivery.finishes_drop) gtk_drag_finish(context, TRUE, FALSE, time);

@@ -28,7 +28,7 @@ private:
                         gpointer self);
 
     void apply(const FileDragTracker::Step& step, GdkDragContext* context, guint time);
-    void deliver(FileDragTracker::Delivery delivery, GdkDragContext* context, guint time);
+    void deliver(const FileDragTracker::Delivery& delivery, GdkDragContext* context, guint time);
     void cancel_leave();
     // The drag began in this view: GTK names the source widget only for drags
     // that start in this process.

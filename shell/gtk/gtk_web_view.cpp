@@ -163,11 +163,11 @@ void GtkNativeWebView::add_scripts()
     content_ = webkit_user_content_manager_new();
     // In the page's own world when `world` is null.
     auto add = [this](const std::string& source, const char* world) {
-        constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
-        constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+        constexpr auto kFrames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+        constexpr auto kStart = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
         WebKitUserScript* script =
-            world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, nullptr, nullptr)
-                  : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr);
+            world ? webkit_user_script_new_for_world(source.c_str(), kFrames, kStart, world, nullptr, nullptr)
+                  : webkit_user_script_new(source.c_str(), kFrames, kStart, nullptr, nullptr);
         webkit_user_content_manager_add_script(content_, script);
         webkit_user_script_unref(script);
     };

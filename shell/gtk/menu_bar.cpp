@@ -141,6 +141,7 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
         const std::string_view action = gtk_action_name(item.kind);
         if (action.empty() || accelerators.empty()) return;
         std::vector<const char*> texts;
+        texts.reserve(accelerators.size() + 1);
         for (const std::string& accelerator : accelerators)
             texts.push_back(accelerator.c_str());
         texts.push_back(nullptr);

@@ -65,7 +65,7 @@ std::optional<HttpHeaders> request_headers(WebKitURISchemeRequest* request)
 constexpr std::size_t kBodySliceBytes = std::size_t{1} << 20;
 // Most bodies are small and end within this much, read through the stack so
 // that such a body takes only its own size.
-constexpr std::size_t kSmallBodyBytes = 64 * 1024;
+constexpr std::size_t kSmallBodyBytes = std::size_t{64} * 1024;
 // A body above the limit is cut one byte past it: the handler sees it is too
 // large, and a hostile page cannot make the main thread copy unbounded data.
 constexpr std::size_t kBodyReadLimit = kMaxRequestBodyBytes + 1;
@@ -111,7 +111,7 @@ struct PendingBody {
     RequestBody::Done done;
 };
 
-void read_pending_body(std::shared_ptr<PendingBody> pending)
+void read_pending_body(const std::shared_ptr<PendingBody>& pending)
 {
     if (read_body_slice(pending->stream.get(), pending->body) == BodyRead::More) {
         post_to_main_context([pending] { read_pending_body(pending); });
