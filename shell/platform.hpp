@@ -90,7 +90,10 @@ public:
     virtual void show(Focus focus) = 0;
     // Destroys the native window now; the Destroyed notice follows.
     virtual void close() = 0;
+    // The factor of the display the window is on; 1 when the system cannot
+    // tell (no failure: a window always has some scale).
     [[nodiscard]] virtual double scale_factor() const = 0;
+    // Light when the system has no preference.
     [[nodiscard]] virtual Appearance appearance() const = 0;
 };
 
@@ -227,7 +230,11 @@ public:
     [[nodiscard]] virtual GraphicsProbe probe_graphics() const = 0;
     // The name under which the system runs the application.
     [[nodiscard]] virtual std::string application_name() const = 0;
+    // The main display; a zero frame when no display is known.
     [[nodiscard]] virtual DisplayInfo main_display() const = 0;
+    // Makes the menu the application's main menu; after create_event_loop.
+    // The menu outlives the run. An error means the menu cannot be shown at
+    // all, which ends the start.
     [[nodiscard]] virtual Result<void> install_menu(const ApplicationMenu& menu) = 0;
     // Runs the loop until quit(); returns the exit code given to quit().
     [[nodiscard]] virtual int run() = 0;

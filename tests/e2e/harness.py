@@ -149,6 +149,19 @@ def run(*command, check=True, timeout=10):
     return subprocess.run(command, check=check, timeout=timeout, capture_output=True, text=True)
 
 
+def wait_until(condition, timeout=5, what="the condition"):
+    """Polls the condition until it holds; fails after the timeout."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} did not come within {timeout} s")
+        time.sleep(0.05)
+
+
+def x_active_window():
+    return run("xdotool", "getactivewindow", check=False).stdout.strip()
+
+
 def accessibility(*arguments, timeout=15):
     """What the accessibility bus shows of a program (see accessibility.py)."""
     return json.loads(run(SYSTEM_PYTHON, str(ACCESSIBILITY), *map(str, arguments), timeout=timeout).stdout)
@@ -194,7 +207,7 @@ class X11:
 
     def activate(self, window):
         run("xdotool", "windowactivate", "--sync", window, check=False)
-        time.sleep(0.2)
+        wait_until(lambda: x_active_window() == window, what=f"window {window} active")
 
     def close(self, pid, window):
         """What the close button does: WM_DELETE_WINDOW through the window manager."""
@@ -275,7 +288,7 @@ class Wayland:
         if not self.seat:
             raise AssertionError("this compositor has no seat: give the test class wayland_seat = True")
         run("xdotool", "windowactivate", "--sync", self.x_window, check=False)
-        time.sleep(0.2)
+        wait_until(lambda: x_active_window() == self.x_window, what="the compositor's window active")
 
     def close(self, pid, window):
         """The close button of GTK's own title bar, which it draws on a

@@ -57,7 +57,7 @@ class ShellEvents(harness.PortalTest):
         got = self.portal.wait_report("closing")
         self.assertEqual((got["event"], got["payload"], got["id"]), ("shell://close-requested", None, ids[0]))
         time.sleep(1)
-        self.assertIsNone(app.process.poll(), "the window was held open")
+        self.assertIsNone(app.process.poll(), "the program ended: the listener did not hold the window open")
         self.assertIn(app.window, app.windows())
 
     def test_an_any_close_listener_does_not_keep_the_window_open(self):
@@ -89,7 +89,7 @@ class ShellEvents(harness.PortalTest):
         app.key("ctrl+w")
         self.assertEqual(self.portal.wait_report("closing")["event"], "shell://close-requested")
         time.sleep(1)
-        self.assertIsNone(app.process.poll(), "the listener held the window open")
+        self.assertIsNone(app.process.poll(), "the program ended: the listener did not hold the window open")
 
     # Matching
 

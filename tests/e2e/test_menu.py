@@ -67,10 +67,9 @@ class ApplicationMenu(harness.PortalTest):
         harness.run("xdotool", "type", "--delay", "40", "hello world")
         self.assertEqual(self.last_value(), "hello world")
         app.key("ctrl+a", "ctrl+c")
-        time.sleep(0.5)
         # xclip reads the X clipboard; on Wayland the paste below shows the copy.
         if not harness.WAYLAND:
-            self.assertEqual(clipboard(), "hello world")
+            harness.wait_until(lambda: clipboard() == "hello world", what="the copy on the clipboard")
         app.key("ctrl+x")
         self.assertEqual(self.last_value(), "")
         app.key("ctrl+v")
@@ -95,7 +94,7 @@ class ApplicationMenu(harness.PortalTest):
         app.key("ctrl+w")
         self.assertEqual(app.wait_exit(), 0)
 
-    def test_quit_ends_the_program_with_status_zero_without_closing_the_page(self):
+    def test_quit_ends_the_program_with_status_zero(self):
         app = self.start_editing()
         app.key("ctrl+q")
         self.assertEqual(app.wait_exit(), 0)
@@ -105,9 +104,9 @@ class ApplicationMenu(harness.PortalTest):
         harness.run("xdotool", "type", "--delay", "40", "hello world")
         self.assertEqual(self.last_value(), "hello world")
         app.key("alt+e")
-        time.sleep(0.5)
+        harness.wait_until(lambda: open_menus(app) == ["Edit"], what="the Edit menu")
         harness.run("xdotool", "key", "a")
-        time.sleep(0.5)
+        harness.wait_until(lambda: open_menus(app) == [], what="the menu closing")
         harness.run("xdotool", "type", "z")
         self.assertEqual(self.last_value(), "z", "the typed letter replaced the whole selection")
 
@@ -116,6 +115,7 @@ class ApplicationMenu(harness.PortalTest):
         app = self.start_editing()
         app.key("ctrl+h")
         self.assertEqual(self.portal.wait_report("keydown"), {"key": "h", "shift": False, "prevented": False})
+        # Time for the window manager to minimise the window, were it asked to.
         time.sleep(1)
         self.assertNotIn("_NET_WM_STATE_HIDDEN", window_state(app.window))
         self.assertIn("IsViewable", harness.run("xwininfo", "-id", app.window).stdout)
@@ -127,7 +127,15 @@ class ApplicationMenu(harness.PortalTest):
     def test_about_shows_the_name_and_version(self):
         app = self.start_editing()
         self.open_about(app)
-        self.assertIsNone(app.process.poll())
+        panel = next(node for node in harness.accessibility("tree", app.process.pid) if node["name"] == "About Norvak")
+        texts = set()
+        pending = [panel]
+        while pending:
+            node = pending.pop()
+            texts.add(node["name"])
+            pending += node.get("children", [])
+        self.assertIn("Norvak", texts)
+        self.assertIn("1.8.0", texts)
 
     def test_the_menu_key_opens_the_menu_bar_over_a_page_that_keeps_every_key(self):
         # F10 is how keyboard and screen-reader users reach the menu bar.
@@ -147,8 +155,13 @@ class ApplicationMenu(harness.PortalTest):
 
     def test_ctrl_q_in_the_open_about_panel_ends_the_program_with_status_zero(self):
         app = self.start_editing()
-        self.open_about(app)
-        time.sleep(0.5)
+        about = self.open_about(app)
+        # The key goes to the panel itself, which the window manager may not
+        # have focused; on Wayland no client can focus it, so it is given time.
+        if harness.WAYLAND:
+            time.sleep(0.5)
+        else:
+            app.desktop.activate(about)
         harness.run("xdotool", "key", "ctrl+q")
         self.assertEqual(app.wait_exit(), 0)
 

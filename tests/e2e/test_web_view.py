@@ -75,9 +75,12 @@ class WebView(harness.PortalTest):
     def serve(self, scenario, path="/app/"):
         self.portal.page(path, page(scenario))
 
-    def no_report(self, name, seconds):
+    def no_report(self, app, name, seconds):
+        """No report of that name for a while, from a program that is still running: a
+        program that crashed or ended sends nothing either."""
         with self.assertRaises(AssertionError, msg=f"unexpected report {name!r}"):
             self.portal.wait_report(name, timeout=seconds)
+        self.assertIsNone(app.process.poll(), "the program ended")
 
     def menu_bar_height(self, app):
         return app.client_size()[1] - CONTENT_HEIGHT
@@ -135,7 +138,7 @@ class WebView(harness.PortalTest):
         self.assertEqual(len(app.windows()), 1)
         self.assertEqual(self.requested("/app/popup"), [])
         self.assertEqual(self.requested("/app/popup-from-script"), [])
-        self.no_report("shown", 0.5)
+        self.no_report(app, "shown", 0.5)
         self.assertEqual(shown["url"], f"{harness.ORIGIN}/app/")
 
     # Downloads and links for other programs
@@ -195,15 +198,19 @@ class WebView(harness.PortalTest):
         before = home_listing(home)
         loaded = wait_spy(app, "loaded", 2)
         self.assertEqual(loaded[1], f"{harness.ORIGIN}/app/loonstrook.pdf application/pdf")
-        self.no_report("step", 2)  # the page that opened it is gone
+        self.no_report(app, "step", 2)  # the page that opened it is gone
         self.assertEqual(home_listing(home) - before, set())
         self.assertEqual([path for path in home_listing(home) if "loonstrook" in path], [])
 
     def test_a_failed_load_of_the_portal_shows_the_engines_error_page(self):
-        self.serve({"steps": [f"http://127.0.0.1:{harness.PORT + 1}/app/"]})
-        self.start()
+        unreachable = f"http://127.0.0.1:{harness.PORT + 1}/app/"
+        self.serve({"steps": [unreachable]})
+        app = self.start(env=SPY)
         self.portal.wait_report("shown")
-        self.no_report("step", 3)
+        # The engine's error page ends the load of the address it could not reach.
+        loaded = wait_spy(app, "loaded", 2)
+        self.assertTrue(loaded[1].startswith(unreachable + " "), loaded)
+        self.no_report(app, "step", 2)
 
     # Drags
 
@@ -240,7 +247,7 @@ class WebView(harness.PortalTest):
         output = harness.drag_files(app.window, files, 240, self.menu_bar_height(app) + 600)
         self.assertIn("data-requested", output, "the view never asked for the dragged files")
         self.assertNotIn("failed", output, "the view did not accept the drop")
-        self.no_report("page-drag", 0.5)
+        self.no_report(app, "page-drag", 0.5)
 
         # The page's own card, dragged onto the zone below it.
         self.drag_in_page(app, (360, 450), (240, 700))
@@ -314,7 +321,7 @@ class WebView(harness.PortalTest):
             self.assertFalse(any(event[key] for key in ("ctrlKey", "metaKey", "shiftKey", "altKey")))
         self.assertEqual(down["buttons"], 8)
         self.assertEqual(up["buttons"], 0)
-        self.no_report("mouse", 0.5)  # no engine click or auxclick with button 0
+        self.no_report(app, "mouse", 0.5)  # no engine click or auxclick with button 0
 
         # The forward button goes the other way.
         self.pointer_to(app, 100, 500)
@@ -337,8 +344,8 @@ class WebView(harness.PortalTest):
         self.assertEqual([(event["type"], event["button"], event["detail"]) for event in events],
                          [("mousedown", 3, 1), ("mouseup", 3, 1), ("mousedown", 3, 2), ("mouseup", 3, 2)])
         self.assertEqual(self.portal.wait_report("still-here"), second["token"])
-        self.no_report("mouse", 0.5)  # GDK's own double-click event reaches nobody
-        self.no_report("shown", 0.5)
+        self.no_report(app, "mouse", 0.5)  # GDK's own double-click event reaches nobody
+        self.no_report(app, "shown", 0.5)
 
     # Title, media, printing, pickers
 

@@ -81,8 +81,7 @@ class MainWindow(harness.PortalTest):
     def test_website_data_lives_in_the_application_folders(self):
         app = self.start()
         self.portal.wait_report("loaded")
-        time.sleep(1)
-        self.assertTrue((app.home / ".local/share/bv.norvak.werknemersapp").is_dir())
+        harness.wait_until((app.home / ".local/share/bv.norvak.werknemersapp").is_dir, what="the data folder")
         self.assertFalse((app.home / ".local/share/norvak").exists())
 
     def test_a_failing_entropy_source_ends_the_start_with_the_fatal_report(self):
@@ -102,6 +101,7 @@ class MainWindow(harness.PortalTest):
         self.portal.wait_report("loaded")
         second = self.start(home=first.home, wait=False)
         self.assertEqual(second.wait_exit(), 0)
+        # Time for a window the first could open on the second's behalf.
         time.sleep(0.5)
         self.assertEqual(len(first.windows()), 1)
         self.assertIsNone(first.process.poll())
