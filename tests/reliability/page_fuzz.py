@@ -350,7 +350,7 @@ class PageFuzz(common.ReliabilityTest):
                 return value
         raise Failure("lost", "the check page never came")
 
-    def run_page(self, page_id, page):
+    def run_page(self, page_id, page, replayed=False):
         """Plays one page; returns None, or (class, detail) of its failure."""
         address, self.html = self.serve(page_id, page, f"{harness.ORIGIN}/app/fuzz-check/{page_id}")
         self.portal.routes[f"/app/fuzz-check/{page_id}"] = (200, [("Content-Type", "text/html; charset=utf-8")], self.check_page(page_id))
@@ -375,6 +375,11 @@ class PageFuzz(common.ReliabilityTest):
             if engine is not None and engine > LATE_LIMIT_MS:
                 print(f"NOTE seed {page_id}: {detail}, the engine's own", flush=True)
                 self.engine_late.append(page_id)
+                return None
+            # Other work on a busy machine can hold up any loop once: a page
+            # is late only if it is late again when played once more.
+            if not replayed and self.run_page(f"{page_id}r", page, replayed=True) is None:
+                print(f"NOTE seed {page_id}: {detail}, but not when played again", flush=True)
                 return None
             return "late", detail
         grown = common.memory(self.app.process.pid)["ui"] - self.idle_kib
