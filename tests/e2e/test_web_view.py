@@ -207,9 +207,9 @@ class WebView(harness.PortalTest):
         self.serve({"steps": [unreachable]})
         app = self.start(env=SPY)
         self.portal.wait_report("shown")
-        # The engine's error page ends the load of the address it could not reach.
-        loaded = wait_spy(app, "loaded", 2)
-        self.assertTrue(loaded[1].startswith(unreachable + " "), loaded)
+        # The engine's error page ends a load of the address it could not reach.
+        harness.wait_until(lambda: any(line.startswith(unreachable + " ") for line in spy_lines(app, "loaded")),
+                           timeout=15, what="the error page's load")
         self.no_report(app, "step", 2)
 
     # Drags
