@@ -1,3 +1,4 @@
+#include "default_menu.hpp"
 #include "shell/menu.hpp"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,8 @@ namespace {
 using enum MenuItemKind;
 using enum Modifier;
 
-PackageDescription norvak_package()
-{
-    return PackageDescription{"Norvak", SemanticVersion{1, 8, 0, {}, {}}, "", "Norvak bv werknemersapp (desktop)",
-                              "norvak"};
-}
-
-ApplicationMenu build(std::string_view application_name)
-{
-    return build_default_menu(norvak_package(), application_name);
-}
+using menu_fixture::build;
+using menu_fixture::norvak_package;
 
 struct Row {
     std::string_view submenu;

@@ -1,5 +1,6 @@
 // The GTK form of the menu model, without GTK: what the menu bar shows,
 // under which labels, accelerators and actions.
+#include "../default_menu.hpp"
 #include "shell/gtk/menu_mapping.hpp"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,8 @@ namespace {
 using enum MenuItemKind;
 using enum Modifier;
 
-PackageDescription norvak_package()
-{
-    return PackageDescription{"Norvak", SemanticVersion{1, 8, 0, {}, {}}, "", "Norvak bv werknemersapp (desktop)",
-                              "norvak"};
-}
-
-ApplicationMenu build(std::string_view application_name)
-{
-    return build_default_menu(norvak_package(), application_name);
-}
+using menu_fixture::build;
+using menu_fixture::norvak_package;
 
 TEST(GtkTitles, SubmenuTitlesCarryAMnemonicOnTheirFirstLetter)
 {
