@@ -134,12 +134,12 @@ class Generator:
         if rng.random() < 0.15:
             return None
         kind = rng.choice(BODY_KINDS)
-        spec = {"kind": kind, "size": self.size(BODY_BYTES)}
+        plan = {"kind": kind, "size": self.size(BODY_BYTES)}
         if kind in ("blob", "file"):
-            spec["type"] = rng.choice(["", "application/json", "text/plain", "x/y"])
+            plan["type"] = rng.choice(["", "application/json", "text/plain", "x/y"])
         if kind in ("string", "formdata-strings", "searchparams") and rng.random() < 0.4:
-            spec["text"] = self.text(BODY_BYTES)
-        return spec
+            plan["text"] = self.text(BODY_BYTES)
+        return plan
 
     def request(self, kind):
         rng = self.rng
