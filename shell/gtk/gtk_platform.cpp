@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace norvak::shell::gtk {
 namespace {
@@ -30,6 +31,23 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon)
     return gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
                                     static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
 }
+
+// Painting on the CPU through each web view's settings still leaves the
+// engine and GTK setting up software GL in this process (Mesa's LLVM, some
+// 25 MiB and 150 ms); only their own variables, read before the first use,
+// prevent each set-up.
+constexpr std::pair<const char*, const char*> kCpuDrawingVariables[] = {
+    // The first web context's GL compositing.
+    {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+    // The check, on the first load, whether DMA-BUF rendering works.
+    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+    // The search for a render device to name to the web process; a path that
+    // names no device skips it, and the web process opens none (an empty
+    // value does not skip it).
+    {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/none"},
+    // GTK's GLX probe when it opens an X11 display.
+    {"GDK_GL", "disable"},
+};
 
 class GtkPlatform final : public Platform {
 public:
@@ -89,13 +107,11 @@ public:
 
     void prepare_drawing(HardwareAcceleration acceleration) override
     {
-        // The settings of each web view keep the engine from compositing,
-        // but its first web context would still set up GL in this process
-        // (software GL: some 150 ms and a thread per core). Only the
-        // engine's own variable prevents that; the choice is never made
-        // when the user has set one of the engine's variables. Set before
-        // GTK starts threads that could read the environment.
-        if (acceleration == HardwareAcceleration::Never) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+        if (acceleration != HardwareAcceleration::Never) return;
+        // Set before GTK starts threads that could read the environment, and
+        // never over a value of the user's.
+        for (const auto& [name, value] : kCpuDrawingVariables)
+            g_setenv(name, value, FALSE);
     }
 
     std::string application_name() const override

@@ -419,8 +419,10 @@ class WebView(harness.PortalTest):
         app.close_button()
         self.assertEqual(app.wait_exit(), 0)
 
-    def web_process_threads(self, env=None):
-        """The names of the web process's threads once the page has loaded."""
+    def drawing_set_up(self, env=None):
+        """What each process has set up to draw with once the page has loaded: the
+        web process's compositing and software GL threads, and the GL drivers the
+        program's own process has mapped."""
         self.forget_reports()
         app = self.start(env=env)
         self.portal.wait_report("shown")
@@ -428,17 +430,22 @@ class WebView(harness.PortalTest):
         web = [pid for pid in harness.descendants(app.process.pid) if harness.process_name(pid).startswith("WebKitWebProces")]
         self.assertEqual(len(web), 1)
         names = [(task / "comm").read_text().strip() for task in Path(f"/proc/{web[0]}/task").iterdir()]
+        # Compositing runs in a thread of its own, and software GL in threads named after its rasteriser.
+        threads = [name for name in names if "Compositor" in name or name.startswith("llvmpipe")]
+        # Mesa's drivers, and the LLVM its software rasteriser compiles with.
+        maps = Path(f"/proc/{app.process.pid}/maps").read_text().split()
+        drivers = sorted({Path(path).name for path in maps if path.endswith("_dri.so") or "/libLLVM" in path})
         app.stop()
-        return names
+        return threads, drivers
 
     def test_without_a_gpu_pages_are_painted_on_the_cpu_unless_the_user_asks_the_engine_otherwise(self):
         if list(Path("/dev/dri").glob("renderD*")):
             self.skipTest("this machine has a render node, so the engine's default stays")
         self.serve({})
-        # Compositing runs in a thread of its own, and software GL in threads named after its rasteriser.
-        drawing = lambda names: [name for name in names if "Compositor" in name or name.startswith("llvmpipe")]
-        self.assertEqual(drawing(self.web_process_threads()), [])
-        self.assertTrue(drawing(self.web_process_threads({"WEBKIT_FORCE_COMPOSITING_MODE": "1"})))
+        self.assertEqual(self.drawing_set_up(), ([], []))
+        threads, drivers = self.drawing_set_up({"WEBKIT_FORCE_COMPOSITING_MODE": "1"})
+        self.assertTrue(threads)
+        self.assertTrue(drivers)
 
 
 if __name__ == "__main__":
