@@ -104,11 +104,12 @@ def make_clip(path):
     return Path(path).read_bytes()
 
 
-def run(page, env, portal, harness):
+def run(page, renderer, portal, harness):
     report = f"cost-{time.monotonic_ns()}"
     portal.page("/app/", PAGES[page] + MEASURE % {"seconds": MEASURED_SECONDS, "report": report})
     home = tempfile.mkdtemp(prefix="norvak-bench-")
-    process = startup_bench.start_pinned([str(startup_bench.BUILD / "norvak")], home, env)
+    program = startup_bench.Program(renderer, [str(startup_bench.BUILD / "norvak")], RENDERERS[renderer])
+    process = startup_bench.start_pinned(program, home)
     portal.routes["/cpu"] = lambda _request: (
         200, [("Content-Type", "text/plain")], str(startup_bench.tree_figures(process.pid, harness)[1]).encode())
     try:
@@ -128,8 +129,8 @@ def main():
     try:
         for _ in range(ROUNDS):
             for page in PAGES:
-                for renderer, env in RENDERERS.items():
-                    results.setdefault((page, renderer), []).append(run(page, env, portal, harness))
+                for renderer in RENDERERS:
+                    results.setdefault((page, renderer), []).append(run(page, renderer, portal, harness))
     finally:
         portal.close()
     print(f"medians of {ROUNDS} rounds, {MEASURED_SECONDS} s measured per run, on cores {startup_bench.CORES}")

@@ -14,6 +14,7 @@ Run it through tests/bench/run_startup_bench.sh, which provides the display.
 
 import json
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -33,6 +34,7 @@ ROUNDS = int(os.environ.get("NORVAK_BENCH_ROUNDS", "6"))
 CORES = os.environ.get("NORVAK_BENCH_CORES", "1-4")
 SETTLE_SECONDS = 2
 TITLE = "Norvak - werknemersapp"
+CHROMIUM = "Chromium --app"
 
 # A portal page of modest size: styles, a header, a list built by its script.
 PAGE = """<!doctype html><html lang="nl"><meta charset="utf-8"><title>bench</title>
@@ -94,14 +96,15 @@ def tree_figures(pid, harness):
 
 
 def quit_with_ctrl_q(process, harness):
-    """Milliseconds from Ctrl+Q reaching the display to the program's exit."""
+    """Milliseconds from sending Ctrl+Q to the program's exit, xdotool's own start included."""
     found = harness.run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name", f"^{TITLE}$",
                         check=False).stdout.split()
     if not found:
         return None
     harness.run("xdotool", "windowactivate", "--sync", found[0], check=False)
-    harness.run("xdotool", "key", "ctrl+q")
+    # From before xdotool starts: the program may be gone before it returns.
     sent = time.monotonic()
+    harness.run("xdotool", "key", "ctrl+q")
     try:
         process.wait(timeout=10)
     except subprocess.TimeoutExpired:
@@ -109,20 +112,35 @@ def quit_with_ctrl_q(process, harness):
     return (time.monotonic() - sent) * 1000
 
 
+# The account a program runs under when the benchmark runs as root and the
+# program should run as a user would.
+USER_ACCOUNT = ("nobody", "nogroup")
+
+
 class Program:
-    def __init__(self, name, command, env=None, quits_with_ctrl_q=False):
+    def __init__(self, name, command, env=None, quits_with_ctrl_q=False, as_user=False):
         self.name, self.command, self.env, self.quits_with_ctrl_q = name, command, env or {}, quits_with_ctrl_q
+        self.as_user = as_user
 
     def argv(self, home):
-        return [part.format(home=home) for part in self.command]
+        command = [part.format(home=home) for part in self.command]
+        if not self.as_user:
+            return command
+        user, group = USER_ACCOUNT
+        return ["setpriv", f"--reuid={user}", f"--regid={group}", "--clear-groups", "--", *command]
+
+    def prepare(self, home):
+        """Hands the profile to the account the program runs under."""
+        if self.as_user:
+            shutil.chown(home, *USER_ACCOUNT)
 
 
-def start_pinned(command, home, env=None):
-    """Starts the command on the benchmark's cores with a profile in home, in a session of its own."""
+def start_pinned(program, home):
+    """Starts the program on the benchmark's cores with a profile in home, in a session of its own."""
     environment = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
-                       XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", **(env or {}))
-    return subprocess.Popen(["taskset", "-c", CORES, *command], env=environment, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+                       XDG_CONFIG_HOME=f"{home}/config", GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", **program.env)
+    return subprocess.Popen(["taskset", "-c", CORES, *program.argv(home)], env=environment,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
 
 
 def stop(process):
@@ -139,7 +157,7 @@ def measure(program, home, portal, harness):
     report = f"frame-{time.monotonic_ns()}"
     portal.page("/app/", PAGE % {"report": report})
     started = time.time() * 1000
-    process = start_pinned(program.argv(home), home, program.env)
+    process = start_pinned(program, home)
     try:
         try:
             seen = portal.wait_report(report, timeout=60)
@@ -167,29 +185,37 @@ def cpu_counters():
     return [int(value) for value in Path("/proc/stat").read_text().split("\n", 1)[0].split()[1:]]
 
 
+def cpu_drawing_variables():
+    """The variables the program sets for itself where it paints on the CPU, read from its source."""
+    source = (ROOT / "shell" / "gtk" / "gtk_platform.cpp").read_text()
+    table = re.search(r"kCpuDrawingVariables\[\] = \{(.*?)\n\};", source, re.S).group(1)
+    return dict(re.findall(r'\{"(\w+)", "([^"]*)"\}', table))
+
+
 def programs():
     url = f"http://127.0.0.1:{PORT}/app/"
     floor = str(BUILD / "tests" / "bench" / "floor_program")
     found = [
         Program("program", [str(BUILD / "norvak")], quits_with_ctrl_q=True),
-        # The engine's own variable, read before its first context is made, also
-        # spares the UI process the software GL set-up that no setting avoids.
-        Program("program, WEBKIT_DISABLE_COMPOSITING_MODE=1", [str(BUILD / "norvak")],
-                {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}, quits_with_ctrl_q=True),
         Program("bare engine window", [floor, url]),
-        Program("bare engine window, WEBKIT_DISABLE_COMPOSITING_MODE=1", [floor, url],
-                {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}),
+        # What is left when the bare window is spared the same GL set-ups.
+        Program("bare engine window, the program's variables", [floor, url], cpu_drawing_variables()),
     ]
     chromium = shutil.which("chromium")
     if chromium:
-        # What a user would get: no flag that changes rendering; only the sandbox
-        # needs a flag, and only as root.
+        # What a user would get: no flag that changes rendering.
         command = [chromium, f"--app={url}", "--window-size=480,900", "--user-data-dir={home}/chromium",
                    "--no-first-run", "--disable-background-networking", "--disable-component-update",
                    "--disable-sync"]
-        if os.geteuid() == 0:
-            command.append("--no-sandbox")
-        found.append(Program("Chromium --app", command))
+        if os.geteuid() != 0:
+            found.append(Program(CHROMIUM, command))
+        else:
+            # Chromium runs as root only without its sandbox, which spares it the
+            # sandbox's start-up that every user's Chromium has (the program keeps
+            # its web process's sandbox). So it runs as a user does, and once more
+            # as root beside it. The user's Chromium cannot use root's session bus.
+            found.append(Program(CHROMIUM, command, {"DBUS_SESSION_BUS_ADDRESS": "disabled:"}, as_user=True))
+            found.append(Program(f"{CHROMIUM}, as root without its sandbox", [*command, "--no-sandbox"]))
     return found
 
 
@@ -214,6 +240,8 @@ def main():
             # Each round starts with another program, so none always runs first.
             order = runs[round_number % len(runs):] + runs[:round_number % len(runs)]
             homes = {program.name: tempfile.mkdtemp(prefix="norvak-bench-") for program in order}
+            for program in order:
+                program.prepare(homes[program.name])
             for kind in ("cold", "warm"):
                 for program in order:
                     results[program.name][kind].append(measure(program, homes[program.name], portal, harness))
@@ -255,9 +283,9 @@ def main():
           f"{ratio(program['warm', 'frame'], floor['warm', 'frame'])} warm; PSS "
           f"{ratio(program['cold', 'pss'], floor['cold', 'pss'])} cold, "
           f"{ratio(program['warm', 'pss'], floor['warm', 'pss'])} warm (goal ≤ 0.7)")
-    if "Chromium --app" in summary:
-        chromium = summary["Chromium --app"]
-        print(f"program / Chromium: PSS {ratio(program['cold', 'pss'], chromium['cold', 'pss'])} cold, "
+    for name in (name for name in summary if name.startswith(CHROMIUM)):
+        chromium = summary[name]
+        print(f"program / {name}: PSS {ratio(program['cold', 'pss'], chromium['cold', 'pss'])} cold, "
               f"{ratio(program['warm', 'pss'], chromium['warm', 'pss'])} warm (goal ≤ 0.5); first frame "
               f"{ratio(program['cold', 'frame'], chromium['cold', 'frame'])} cold, "
               f"{ratio(program['warm', 'frame'], chromium['warm', 'frame'])} warm (goal ≤ 1)")
