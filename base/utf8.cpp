@@ -81,4 +81,14 @@ std::string utf8_repair(std::string_view bytes)
     return result;
 }
 
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes)
+{
+    if (text.size() <= max_bytes) return text;
+    // Back off over continuation bytes to the start of the cut character.
+    std::size_t end = max_bytes;
+    while (end > 0 && (static_cast<std::uint8_t>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 } // namespace norvak
