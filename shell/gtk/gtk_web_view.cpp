@@ -1,6 +1,7 @@
 #include "gtk_web_view.hpp"
 
 #include "context_menu.hpp"
+#include "page_tooltips.hpp"
 #include "scheme_bridge.hpp"
 #include "shell/media_capture.hpp"
 #include "side_buttons.hpp"
@@ -235,6 +236,7 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     take_side_buttons(view_);
     trim_context_menu(view_);
+    bound_page_tooltips(view_);
     watch_web_process(view_);
     leave_ = std::make_unique<PageLeaveReporter>(view_, options_.on_leave_notice);
     // Without the receiver every drag goes to the engine unchanged.

@@ -130,6 +130,35 @@ class Regressions(common.ReliabilityTest):
         self.assertEqual(got["seen"], [], "an answer for the page before ran in this one")
         self.assert_alive(app)
 
+    def test_a_tooltip_of_megabytes_is_shown_cut_short_without_a_stall(self):
+        # GTK laid the whole title out on the main loop: 20 kB held it for a
+        # second, 2 MB for six, before the tooltip appeared.
+        self.serve("longTooltip", bytes=2 * MIB)
+        app = self.start_probe()
+        self.portal.wait_report("tooltip-ready")
+        app.activate()
+        rested = time.monotonic()
+        harness.run("xdotool", "mousemove", "--window", app.window, "200", "300")
+        harness.run("xdotool", "mousemove", "--window", app.window, "210", "310")
+        tooltip = self.wait_tooltip(app, timeout=5)
+        height = int(harness.run("xdotool", "getwindowgeometry", "--shell", tooltip).stdout.split("HEIGHT=")[1].split()[0])
+        late = common.loop_lateness(app, rested, time.monotonic())
+        figure("regressions.long_tooltip.ui_loop_worst_late", late, "ms")
+        figure("regressions.long_tooltip.height", height, "px")
+        self.assertLess(late, 250)
+        self.assertLess(height, 400, "the tooltip holds more than a few lines")
+        self.assert_alive(app)
+
+    def wait_tooltip(self, app, timeout):
+        """The first window of the program besides its own that is shown."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for window in harness.run("xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), check=False).stdout.split():
+                if window != app.window and "WIDTH=" in harness.run("xdotool", "getwindowgeometry", "--shell", window).stdout:
+                    return window
+            time.sleep(0.1)
+        raise AssertionError("no tooltip was shown")
+
 
 if __name__ == "__main__":
     common.main()
