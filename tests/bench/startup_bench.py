@@ -97,7 +97,7 @@ def tree_figures(pid, harness):
 
 def quit_with_ctrl_q(process, harness):
     """Milliseconds from sending Ctrl+Q to the program's exit, xdotool's own start included."""
-    found = harness.run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name", f"^{TITLE}$",
+    found = harness.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name", f"^{TITLE}$",
                         check=False).stdout.split()
     if not found:
         return None

@@ -195,12 +195,12 @@ class X11:
         environment.update(GDK_BACKEND="x11")
 
     def find_window(self, pid, title):
-        found = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", f"^{re.escape(title)}$", check=False)
+        found = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", f"^{re.escape(title)}$", check=False)
         ids = found.stdout.split()
         return ids[0] if ids else None
 
     def windows(self, pid):
-        return run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", check=False).stdout.split()
+        return run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", ".", check=False).stdout.split()
 
     def title(self, pid, window):
         return run("xdotool", "getwindowname", window).stdout.strip()
