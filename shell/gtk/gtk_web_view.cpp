@@ -1,7 +1,7 @@
 #include "gtk_web_view.hpp"
 
 #include "context_menu.hpp"
-#include "page_tooltips.hpp"
+#include "page_texts.hpp"
 #include "scheme_bridge.hpp"
 #include "shell/media_capture.hpp"
 #include "side_buttons.hpp"
@@ -236,9 +236,9 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     take_side_buttons(view_);
     trim_context_menu(view_);
-    bound_page_tooltips(view_);
     watch_web_process(view_);
     leave_ = std::make_unique<PageLeaveReporter>(view_, options_.on_leave_notice);
+    bound_page_texts(view_);
     // Without the receiver every drag goes to the engine unchanged.
     if (options_.drag_drop_enabled)
         drags_ = std::make_unique<FileDragReceiver>(view_, [this](const WebViewNotice& notice) { notify(notice); });

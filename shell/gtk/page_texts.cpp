@@ -1,6 +1,7 @@
-#include "page_tooltips.hpp"
+#include "page_texts.hpp"
 
 #include "base/utf8.hpp"
+#include "long_message_dialog.hpp"
 
 #include <string>
 #include <string_view>
@@ -8,57 +9,64 @@
 namespace norvak::shell::gtk {
 namespace {
 
-// Some fifteen lines of a tooltip, as GTK wraps them.
-constexpr std::size_t kTooltipBytes = 1000;
+// Some fifteen lines of a tooltip or dialog, as GTK wraps them; a longer
+// text is cut there and marked.
+constexpr std::size_t kTextBytes = 1000;
 constexpr std::string_view kCutMark = "…";
 
-GtkLabel* first_label(GtkWidget* widget)
+std::string bounded(std::string_view text)
 {
-    if (GTK_IS_LABEL(widget)) return GTK_LABEL(widget);
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkLabel* found = nullptr;
-    for (GList* child = children; child && !found; child = child->next)
-        found = first_label(GTK_WIDGET(child->data));
-    g_list_free(children);
-    return found;
+    return std::string(utf8_prefix(text, kTextBytes)) + std::string(kCutMark);
 }
 
-// The label of GTK's own tooltip window (CSS name "tooltip"), which holds the
-// text last given to a tooltip; GTK offers no way to read it back otherwise.
-GtkLabel* tooltip_label()
+void bound_label(GtkWidget* widget, gpointer)
+{
+    if (GTK_IS_LABEL(widget)) {
+        const std::string_view text = gtk_label_get_text(GTK_LABEL(widget));
+        if (text.size() > kTextBytes) gtk_label_set_text(GTK_LABEL(widget), bounded(text).c_str());
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), bound_label, nullptr);
+    }
+}
+
+// GTK's own tooltip windows (CSS name "tooltip"), whose label holds the text
+// last given to a tooltip; GTK offers no other way to read it back.
+void bound_tooltip_labels()
 {
     GList* windows = gtk_window_list_toplevels();
-    GtkLabel* found = nullptr;
-    for (GList* window = windows; window && !found; window = window->next) {
+    for (GList* window = windows; window; window = window->next) {
         GtkWidget* widget = GTK_WIDGET(window->data);
         if (std::string_view(gtk_widget_class_get_css_name(GTK_WIDGET_GET_CLASS(widget))) == "tooltip")
-            found = first_label(widget);
+            bound_label(widget, nullptr);
     }
     g_list_free(windows);
-    return found;
 }
 
+// The engine's own handler only stores the page's text in the tooltip; it
+// costs nothing until GTK lays it out, so it is cut short before.
 gboolean on_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer)
 {
-    // The engine's own handler gives the tooltip the page's text; it only
-    // stores the text, which costs nothing until the tooltip is shown.
     const auto query = GTK_WIDGET_GET_CLASS(view)->query_tooltip;
     if (!query || !query(view, x, y, keyboard, tooltip)) return FALSE;
-    GtkLabel* label = tooltip_label();
-    if (!label) return TRUE;
-    const std::string_view text = gtk_label_get_text(label);
-    if (text.size() <= kTooltipBytes) return TRUE;
-    const std::string bounded = std::string(utf8_prefix(text, kTooltipBytes)) + std::string(kCutMark);
-    gtk_tooltip_set_text(tooltip, bounded.c_str());
+    bound_tooltip_labels();
     return TRUE;
+}
+
+// The engine's own dialog lays its whole message out as it is made, so a
+// long one goes to a dialog of the shell's with the message cut short.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer)
+{
+    const std::string_view message = webkit_script_dialog_get_message(dialog);
+    if (message.size() <= kTextBytes) return FALSE;
+    return show_long_message_dialog(view, dialog, bounded(message));
 }
 
 } // namespace
 
-void bound_page_tooltips(WebKitWebView* view)
+void bound_page_texts(WebKitWebView* view)
 {
     g_signal_connect(view, "query-tooltip", G_CALLBACK(on_query_tooltip), nullptr);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 }
 
 } // namespace norvak::shell::gtk

@@ -4,10 +4,12 @@
 
 namespace norvak::shell::gtk {
 
-// Bounds the tooltips a page gives its elements (their title attributes):
-// GTK lays a tooltip's whole text out on the main thread, where a page's
-// title of 20 kB held the window for a second and one of 2 MB for six.
-// Call once per view; it lives as long as the view.
-void bound_page_tooltips(WebKitWebView* view);
+// Bounds the texts of a page that the engine hands to GTK widgets: the
+// tooltips of its elements (their title attributes) and the messages of its
+// alert, confirm and prompt dialogs. GTK lays such a text out whole on the
+// main thread, where a tooltip of 20 kB held the window for a second and an
+// alert of 2 MB for six. Call once per view, after anything else that
+// watches the view's script dialogs; it lives as long as the view.
+void bound_page_texts(WebKitWebView* view);
 
 } // namespace norvak::shell::gtk

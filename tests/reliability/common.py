@@ -108,6 +108,19 @@ def loop_lateness(app, since, until):
     return worst
 
 
+def lateness_until_now(app, since, timeout=30):
+    """The worst main-loop lateness (ms) since a monotonic time, once the loop
+    probe has reported after now: a stall still going on is counted whole."""
+    now = time.monotonic()
+    deadline = now + timeout
+    while time.monotonic() < deadline:
+        reported = [float(line.split()[1]) for line in app.stderr().splitlines() if line.startswith("norvak-loop-probe: ")]
+        if reported and reported[-1] > now * 1000:
+            return loop_lateness(app, since, now)
+        time.sleep(0.05)
+    raise AssertionError(f"the main loop did not turn within {timeout} s")
+
+
 def page(name, scenario):
     # "</" would end the page's script element early.
     return (PORTAL / name).read_text().replace("@@SCENARIO@@", json.dumps(scenario).replace("</", "<\\/"))

@@ -140,24 +140,68 @@ class Regressions(common.ReliabilityTest):
         rested = time.monotonic()
         harness.run("xdotool", "mousemove", "--window", app.window, "200", "300")
         harness.run("xdotool", "mousemove", "--window", app.window, "210", "310")
-        tooltip = self.wait_tooltip(app, timeout=5)
-        height = int(harness.run("xdotool", "getwindowgeometry", "--shell", tooltip).stdout.split("HEIGHT=")[1].split()[0])
-        late = common.loop_lateness(app, rested, time.monotonic())
+        tooltip = self.wait_window(app, lambda window: window != app.window)
+        late = common.lateness_until_now(app, rested)
         figure("regressions.long_tooltip.ui_loop_worst_late", late, "ms")
-        figure("regressions.long_tooltip.height", height, "px")
         self.assertLess(late, 250)
+        self.assertIsNotNone(tooltip, "no tooltip was shown")
+        height = self.height(tooltip)
+        figure("regressions.long_tooltip.height", height, "px")
         self.assertLess(height, 400, "the tooltip holds more than a few lines")
         self.assert_alive(app)
 
-    def wait_tooltip(self, app, timeout):
-        """The first window of the program besides its own that is shown."""
+    def test_a_dialog_of_megabytes_is_shown_cut_short_without_a_stall(self):
+        # The engine's own dialog laid the whole message out as it was made:
+        # an alert of 2 MB held the loop for six seconds, and no user had to
+        # do anything for it.
+        cases = [("alert", "Return", "none"), ("confirm", "Return", True), ("confirm", "Escape", False),
+                 ("prompt", "Return", "kept"), ("prompt", "Escape", None)]
+        for kind, key, answer in cases:
+            with self.subTest(kind=kind, key=key):
+                self.forget_reports()
+                self.serve("dialog", kind=kind, bytes=2 * MIB)
+                app = self.start_probe()
+                try:
+                    self.portal.wait_report("dialog-asking")
+                    asked = time.monotonic()
+                    # Titled with the host of the page that asks.
+                    dialog = self.wait_window(app, lambda window: window != app.window and
+                                              harness.run("xdotool", "getwindowname", window).stdout.strip() == "127.0.0.1")
+                    late = common.lateness_until_now(app, asked)
+                    figure(f"regressions.long_dialog.{kind}.ui_loop_worst_late", late, "ms")
+                    self.assertLess(late, 250)
+                    self.assertIsNotNone(dialog, "no dialog was shown")
+                    self.assertLess(self.height(dialog), 600, "the dialog holds more than a few lines")
+                    harness.run("xdotool", "windowactivate", "--sync", dialog, check=False)
+                    harness.run("xdotool", "key", key)
+                    self.assertEqual(self.portal.wait_report("dialog-answer"), answer)
+                    self.assert_alive(app)
+                finally:
+                    app.cleanup()
+
+    def test_a_short_dialog_is_the_engines_own(self):
+        self.serve("dialog", kind="confirm", bytes=20)
+        app = self.start_probe()
+        self.portal.wait_report("dialog-asking")
+        self.assertIsNone(self.wait_window(app, lambda window: window != app.window, timeout=2))
+        app.key("Return")
+        self.assertEqual(self.portal.wait_report("dialog-answer"), True)
+
+    @staticmethod
+    def height(window):
+        geometry = harness.run("xdotool", "getwindowgeometry", "--shell", window).stdout
+        return int(geometry.split("HEIGHT=")[1].split()[0])
+
+    @staticmethod
+    def wait_window(app, wanted, timeout=5):
+        """The first shown window of the program that is wanted, or None when none is by the timeout."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             for window in harness.run("xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), check=False).stdout.split():
-                if window != app.window and "WIDTH=" in harness.run("xdotool", "getwindowgeometry", "--shell", window).stdout:
+                if wanted(window):
                     return window
             time.sleep(0.1)
-        raise AssertionError("no tooltip was shown")
+        return None
 
 
 if __name__ == "__main__":
