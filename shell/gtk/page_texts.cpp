@@ -2,9 +2,11 @@
 
 #include "base/utf8.hpp"
 #include "long_message_dialog.hpp"
+#include "option_list.hpp"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvak::shell::gtk {
 namespace {
@@ -13,6 +15,11 @@ namespace {
 // text is cut there and marked.
 constexpr std::size_t kTextBytes = 1000;
 constexpr std::string_view kCutMark = "…";
+// The engine's dropdown for a select element makes and lays out one menu
+// item per option, some 40 µs each (10,000 options: 0.4 s, 30,000: 4 s);
+// a longer one is shown as a list of the shell's, which lays out only the
+// rows in sight.
+constexpr guint kEngineMenuItems = 1000;
 
 std::string bounded(std::string_view text)
 {
@@ -61,12 +68,34 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
     return show_long_message_dialog(view, dialog, bounded(message));
 }
 
+gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle* element, gpointer)
+{
+    const guint count = webkit_option_menu_get_n_items(menu);
+    std::vector<OptionRow> rows;
+    rows.reserve(count);
+    bool long_label = false;
+    for (guint index = 0; index < count; ++index) {
+        WebKitOptionMenuItem* item = webkit_option_menu_get_item(menu, index);
+        const std::string_view label = webkit_option_menu_item_get_label(item);
+        long_label = long_label || label.size() > kTextBytes;
+        rows.push_back({label.size() > kTextBytes ? bounded(label) : std::string(label),
+                        webkit_option_menu_item_is_group_label(item) != FALSE,
+                        webkit_option_menu_item_is_group_child(item) != FALSE,
+                        webkit_option_menu_item_is_enabled(item) != FALSE,
+                        webkit_option_menu_item_is_selected(item) != FALSE});
+    }
+    if (count <= kEngineMenuItems && !long_label) return FALSE;
+    show_option_list(view, menu, *element, rows);
+    return TRUE;
+}
+
 } // namespace
 
 void bound_page_texts(WebKitWebView* view)
 {
     g_signal_connect(view, "query-tooltip", G_CALLBACK(on_query_tooltip), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+    g_signal_connect(view, "show-option-menu", G_CALLBACK(on_show_option_menu), nullptr);
 }
 
 } // namespace norvak::shell::gtk

@@ -187,6 +187,55 @@ class Regressions(common.ReliabilityTest):
         app.key("Return")
         self.assertEqual(self.portal.wait_report("dialog-answer"), True)
 
+    def test_a_select_of_many_or_long_options_opens_without_a_stall(self):
+        # The engine's dropdown made one GTK menu item per option and laid
+        # them all out: 30,000 options held the loop four seconds when the
+        # user opened it, one option of 2 MB nearly three.
+        for options, last_bytes in [(30000, 10), (1, 2 * MIB)]:
+            with self.subTest(options=options, last_bytes=last_bytes):
+                self.forget_reports()
+                self.serve("select", options=options, lastBytes=last_bytes)
+                app = self.start_probe()
+                try:
+                    self.portal.wait_report("select-ready")
+                    opened = self.open_select(app)
+                    late = common.lateness_until_now(app, opened)
+                    figure(f"regressions.select.{options}_options.ui_loop_worst_late", late, "ms")
+                    self.assertLess(late, 250)
+                    if options > 1:
+                        # A click on a row chooses it: a row near the top, below the element.
+                        harness.run("xdotool", "mousemove", "--window", app.window, "100", "300", "click", "1")
+                        self.assertRegex(self.portal.wait_report("select-change"), r"^o([1-9]|1[0-9])$")
+                        self.open_select(app)
+                    app.key("End", "Return")
+                    self.assertEqual(self.portal.wait_report("select-change"), "last")
+                    # Escape leaves the element as it is: the next change is the next choice.
+                    self.open_select(app)
+                    app.key("Escape")
+                    self.open_select(app)
+                    app.key("Home", "Return")
+                    self.assertEqual(self.portal.wait_report("select-change"), "o0")
+                    self.assert_alive(app)
+                finally:
+                    app.cleanup()
+
+    def test_a_short_select_is_the_engines_own_menu(self):
+        self.serve("select", options=3, lastBytes=10)
+        app = self.start_probe()
+        self.portal.wait_report("select-ready")
+        self.open_select(app)
+        app.key("Down", "Down", "Down", "Return")
+        self.assertEqual(self.portal.wait_report("select-change"), "last")
+
+    @staticmethod
+    def open_select(app):
+        """Clicks the page's select element; the time just before the click."""
+        app.activate()
+        clicked = time.monotonic()
+        harness.run("xdotool", "mousemove", "--window", app.window, "100", "100", "click", "1")
+        time.sleep(1)
+        return clicked
+
     @staticmethod
     def height(window):
         geometry = harness.run("xdotool", "getwindowgeometry", "--shell", window).stdout

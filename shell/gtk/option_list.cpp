@@ -1,0 +1,165 @@
+#include "option_list.hpp"
+
+#include <algorithm>
+
+namespace norvak::shell::gtk {
+namespace {
+
+enum Column : int { kLabel, kWeight, kChoosable, kColumnCount };
+
+// Rows in sight at most; the list scrolls for the rest.
+constexpr int kVisibleRows = 12;
+constexpr int kMinimumWidth = 160;
+// Indent of the options within a group, as the engine's menu shows them.
+constexpr const char* kGroupIndent = "    ";
+
+// The popover and the menu it answers; freed when the popover is destroyed.
+struct OptionList {
+    WebKitOptionMenu* menu;
+    GtkWidget* popover = nullptr;
+    // Set once the menu has been told it is closed, so it is told once.
+    bool closed = false;
+};
+
+void close_menu(OptionList& list)
+{
+    if (list.closed) return;
+    list.closed = true;
+    // The engine answers with the menu's "close", which destroys the popover
+    // and frees the list; the popover goes in any case.
+    GtkWidget* popover = GTK_WIDGET(g_object_ref(list.popover));
+    webkit_option_menu_close(list.menu);
+    gtk_widget_destroy(popover);
+    g_object_unref(popover);
+}
+
+gboolean is_choosable(GtkTreeSelection*, GtkTreeModel* model, GtkTreePath* path, gboolean, gpointer)
+{
+    GtkTreeIter row;
+    gboolean choosable = FALSE;
+    if (gtk_tree_model_get_iter(model, &row, path)) gtk_tree_model_get(model, &row, kChoosable, &choosable, -1);
+    return choosable;
+}
+
+void on_row_activated(GtkTreeView* tree, GtkTreePath* path, GtkTreeViewColumn*, gpointer data)
+{
+    auto& list = *static_cast<OptionList*>(data);
+    if (!is_choosable(nullptr, gtk_tree_view_get_model(tree), path, FALSE, nullptr)) return;
+    webkit_option_menu_activate_item(list.menu, static_cast<guint>(gtk_tree_path_get_indices(path)[0]));
+    close_menu(list);
+}
+
+void on_popover_closed(GtkPopover*, gpointer data)
+{
+    close_menu(*static_cast<OptionList*>(data));
+}
+
+// The engine closes the menu when the user is done, and also by itself when
+// the element goes away.
+void on_menu_close(WebKitOptionMenu*, gpointer data)
+{
+    auto& list = *static_cast<OptionList*>(data);
+    list.closed = true;
+    gtk_widget_destroy(list.popover);
+}
+
+void on_popover_destroyed(GtkWidget*, gpointer data)
+{
+    auto* list = static_cast<OptionList*>(data);
+    g_signal_handlers_disconnect_by_data(list->menu, list);
+    g_object_unref(list->menu);
+    delete list;
+}
+
+// The chosen option in sight, centred where it can be. GTK lays the list
+// out in the frame after it is shown, before an idle task; scrolled sooner,
+// the list lands a few rows off.
+gboolean scroll_to_cursor(gpointer tree)
+{
+    GtkTreePath* cursor = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(tree), &cursor, nullptr);
+    if (cursor) {
+        gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(tree), cursor, nullptr, TRUE, 0.5, 0);
+        gtk_tree_path_free(cursor);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+GtkListStore* make_store(const std::vector<OptionRow>& rows)
+{
+    GtkListStore* store = gtk_list_store_new(kColumnCount, G_TYPE_STRING, G_TYPE_INT, G_TYPE_BOOLEAN);
+    for (const OptionRow& row : rows) {
+        const std::string label = row.group_child ? kGroupIndent + row.label : row.label;
+        const int weight = row.group_label ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL;
+        gtk_list_store_insert_with_values(store, nullptr, -1, kLabel, label.c_str(), kWeight, weight, kChoosable,
+                                          row.enabled && !row.group_label, -1);
+    }
+    return store;
+}
+
+struct OptionTree {
+    GtkWidget* tree;
+    int row_height;
+};
+
+OptionTree make_tree(GtkListStore* store, OptionList& list)
+{
+    GtkWidget* tree = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    GtkTreeView* view = GTK_TREE_VIEW(tree);
+    GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", text, "text", kLabel, "weight", kWeight,
+                                                                         "sensitive", kChoosable, nullptr);
+    // Every row as high as the first, so that only the rows in sight are laid out.
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_expand(column, TRUE);
+    gtk_tree_view_append_column(view, column);
+    gtk_tree_view_set_fixed_height_mode(view, TRUE);
+    gtk_tree_view_set_headers_visible(view, FALSE);
+    gtk_tree_view_set_activate_on_single_click(view, TRUE);
+    gtk_tree_view_set_enable_search(view, TRUE);
+    gtk_tree_view_set_search_column(view, kLabel);
+    gtk_tree_selection_set_select_function(gtk_tree_view_get_selection(view), is_choosable, nullptr, nullptr);
+    g_signal_connect(tree, "row-activated", G_CALLBACK(on_row_activated), &list);
+    int row_height = 0;
+    gtk_cell_renderer_get_preferred_height(text, tree, nullptr, &row_height);
+    return {tree, row_height};
+}
+
+} // namespace
+
+void show_option_list(WebKitWebView* view, WebKitOptionMenu* menu, const GdkRectangle& element,
+                      const std::vector<OptionRow>& rows)
+{
+    auto* list = new OptionList{WEBKIT_OPTION_MENU(g_object_ref(menu))};
+    GtkListStore* store = make_store(rows);
+    const auto [tree, row_height] = make_tree(store, *list);
+    g_object_unref(store);
+
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_container_add(GTK_CONTAINER(scrolled), tree);
+    const int shown = std::min<int>(static_cast<int>(rows.size()), kVisibleRows);
+    gtk_widget_set_size_request(scrolled, std::max(element.width, kMinimumWidth), shown * row_height);
+
+    list->popover = gtk_popover_new(GTK_WIDGET(view));
+    gtk_popover_set_pointing_to(GTK_POPOVER(list->popover), &element);
+    gtk_popover_set_position(GTK_POPOVER(list->popover), GTK_POS_BOTTOM);
+    gtk_container_add(GTK_CONTAINER(list->popover), scrolled);
+    g_signal_connect(list->popover, "closed", G_CALLBACK(on_popover_closed), list);
+    g_signal_connect(list->popover, "destroy", G_CALLBACK(on_popover_destroyed), list);
+    g_signal_connect(menu, "close", G_CALLBACK(on_menu_close), list);
+
+    const auto selected = std::ranges::find_if(rows, &OptionRow::selected);
+    if (selected != rows.end()) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(selected - rows.begin()), -1);
+        gtk_tree_view_set_cursor(GTK_TREE_VIEW(tree), path, nullptr, FALSE);
+        gtk_tree_path_free(path);
+    }
+    gtk_widget_show_all(scrolled);
+    gtk_popover_popup(GTK_POPOVER(list->popover));
+    gtk_widget_grab_focus(tree);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, scroll_to_cursor, g_object_ref(tree), g_object_unref);
+}
+
+} // namespace norvak::shell::gtk
