@@ -61,7 +61,8 @@ bool show_long_message_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, c
     auto* pending = new PendingAnswer{webkit_script_dialog_ref(dialog)};
     if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_PROMPT) {
         pending->entry = GTK_ENTRY(gtk_entry_new());
-        gtk_entry_set_text(pending->entry, webkit_script_dialog_prompt_get_default_text(dialog));
+        if (const char* text = webkit_script_dialog_prompt_get_default_text(dialog))
+            gtk_entry_set_text(pending->entry, text);
         gtk_entry_set_activates_default(pending->entry, TRUE);
         gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(window))),
                          GTK_WIDGET(pending->entry), FALSE, FALSE, 0);

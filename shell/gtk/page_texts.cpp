@@ -21,6 +21,12 @@ constexpr std::string_view kCutMark = "…";
 // rows in sight.
 constexpr guint kEngineMenuItems = 1000;
 
+// GTK and the engine may give no text where there is none.
+std::string_view text_of(const char* text)
+{
+    return text ? text : "";
+}
+
 std::string bounded(std::string_view text)
 {
     return std::string(utf8_prefix(text, kTextBytes)) + std::string(kCutMark);
@@ -29,7 +35,7 @@ std::string bounded(std::string_view text)
 void bound_label(GtkWidget* widget, gpointer)
 {
     if (GTK_IS_LABEL(widget)) {
-        const std::string_view text = gtk_label_get_text(GTK_LABEL(widget));
+        const std::string_view text = text_of(gtk_label_get_text(GTK_LABEL(widget)));
         if (text.size() > kTextBytes) gtk_label_set_text(GTK_LABEL(widget), bounded(text).c_str());
     } else if (GTK_IS_CONTAINER(widget)) {
         gtk_container_forall(GTK_CONTAINER(widget), bound_label, nullptr);
@@ -43,7 +49,7 @@ void bound_tooltip_labels()
     GList* windows = gtk_window_list_toplevels();
     for (GList* window = windows; window; window = window->next) {
         GtkWidget* widget = GTK_WIDGET(window->data);
-        if (std::string_view(gtk_widget_class_get_css_name(GTK_WIDGET_GET_CLASS(widget))) == "tooltip")
+        if (text_of(gtk_widget_class_get_css_name(GTK_WIDGET_GET_CLASS(widget))) == "tooltip")
             bound_label(widget, nullptr);
     }
     g_list_free(windows);
@@ -63,7 +69,7 @@ gboolean on_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, Gt
 // long one goes to a dialog of the shell's with the message cut short.
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer)
 {
-    const std::string_view message = webkit_script_dialog_get_message(dialog);
+    const std::string_view message = text_of(webkit_script_dialog_get_message(dialog));
     if (message.size() <= kTextBytes) return FALSE;
     return show_long_message_dialog(view, dialog, bounded(message));
 }
@@ -76,7 +82,7 @@ gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEve
     bool long_label = false;
     for (guint index = 0; index < count; ++index) {
         WebKitOptionMenuItem* item = webkit_option_menu_get_item(menu, index);
-        const std::string_view label = webkit_option_menu_item_get_label(item);
+        const std::string_view label = text_of(webkit_option_menu_item_get_label(item));
         long_label = long_label || label.size() > kTextBytes;
         rows.push_back({label.size() > kTextBytes ? bounded(label) : std::string(label),
                         webkit_option_menu_item_is_group_label(item) != FALSE,
