@@ -191,16 +191,17 @@ class Regressions(common.ReliabilityTest):
         # The engine's dropdown made one GTK menu item per option and laid
         # them all out: 30,000 options held the loop four seconds when the
         # user opened it, one option of 2 MB nearly three.
-        for options, last_bytes in [(30000, 10), (1, 2 * MIB)]:
-            with self.subTest(options=options, last_bytes=last_bytes):
+        for options, long_bytes in [(30000, 0), (1, 2 * MIB)]:
+            with self.subTest(options=options, long_bytes=long_bytes):
                 self.forget_reports()
-                self.serve("select", options=options, lastBytes=last_bytes)
+                self.serve("select", options=options, longBytes=long_bytes)
                 app = self.start_probe()
                 try:
                     self.portal.wait_report("select-ready")
                     opened = self.open_select(app)
                     late = common.lateness_until_now(app, opened)
-                    figure(f"regressions.select.{options}_options.ui_loop_worst_late", late, "ms")
+                    name = "long_option" if long_bytes else f"{options}_options"
+                    figure(f"regressions.select.{name}.ui_loop_worst_late", late, "ms")
                     self.assertLess(late, 250)
                     if options > 1:
                         # A click on a row chooses it: a row near the top, below the element.
@@ -220,7 +221,7 @@ class Regressions(common.ReliabilityTest):
                     app.cleanup()
 
     def test_a_short_select_is_the_engines_own_menu(self):
-        self.serve("select", options=3, lastBytes=10)
+        self.serve("select", options=3, longBytes=0)
         app = self.start_probe()
         self.portal.wait_report("select-ready")
         self.open_select(app)
