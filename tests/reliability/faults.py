@@ -261,7 +261,12 @@ class Faults(common.ReliabilityTest):
                 first.process.send_signal(signal.SIGKILL)
                 first.wait_exit()
                 time.sleep(2)  # the engine's own processes end by themselves
+                # The restart must not log in: its report, sent as it was
+                # stopped, could reach the portal after the next trial began
+                # and be taken for that trial's login.
+                self.serve({})
                 survived.setdefault(delay, []).append("session=kept" in self.cookie_after_restart(home))
+                self.serve_login()
                 self.forget_reports()
             figure(f"faults.sigkill_{delay}ms.login_survived", f"{sum(survived[delay])}/{KILL_TRIALS}")
         for delay in KILL_DELAYS_MS:
