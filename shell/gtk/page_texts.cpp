@@ -4,6 +4,8 @@
 #include "long_message_dialog.hpp"
 #include "option_list.hpp"
 
+#include <algorithm>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,16 +29,22 @@ std::string_view text_of(const char* text)
     return text ? text : "";
 }
 
+bool too_long(std::string_view text)
+{
+    return text.size() > kTextBytes;
+}
+
+// The text as it is, or cut to the bound and marked.
 std::string bounded(std::string_view text)
 {
-    return std::string(utf8_prefix(text, kTextBytes)) + std::string(kCutMark);
+    return too_long(text) ? std::string(utf8_prefix(text, kTextBytes)) + std::string(kCutMark) : std::string(text);
 }
 
 void bound_label(GtkWidget* widget, gpointer)
 {
     if (GTK_IS_LABEL(widget)) {
         const std::string_view text = text_of(gtk_label_get_text(GTK_LABEL(widget)));
-        if (text.size() > kTextBytes) gtk_label_set_text(GTK_LABEL(widget), bounded(text).c_str());
+        if (too_long(text)) gtk_label_set_text(GTK_LABEL(widget), bounded(text).c_str());
     } else if (GTK_IS_CONTAINER(widget)) {
         gtk_container_forall(GTK_CONTAINER(widget), bound_label, nullptr);
     }
@@ -70,27 +78,27 @@ gboolean on_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, Gt
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer)
 {
     const std::string_view message = text_of(webkit_script_dialog_get_message(dialog));
-    if (message.size() <= kTextBytes) return FALSE;
+    if (!too_long(message)) return FALSE;
     return show_long_message_dialog(view, dialog, bounded(message));
 }
 
 gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle* element, gpointer)
 {
     const guint count = webkit_option_menu_get_n_items(menu);
+    const auto label = [menu](guint index) {
+        return text_of(webkit_option_menu_item_get_label(webkit_option_menu_get_item(menu, index)));
+    };
+    const auto short_label = [&](guint index) { return !too_long(label(index)); };
+    if (count <= kEngineMenuItems && std::ranges::all_of(std::views::iota(0U, count), short_label)) return FALSE;
     std::vector<OptionRow> rows;
     rows.reserve(count);
-    bool long_label = false;
     for (guint index = 0; index < count; ++index) {
         WebKitOptionMenuItem* item = webkit_option_menu_get_item(menu, index);
-        const std::string_view label = text_of(webkit_option_menu_item_get_label(item));
-        long_label = long_label || label.size() > kTextBytes;
-        rows.push_back({label.size() > kTextBytes ? bounded(label) : std::string(label),
-                        webkit_option_menu_item_is_group_label(item) != FALSE,
+        rows.push_back({bounded(label(index)), webkit_option_menu_item_is_group_label(item) != FALSE,
                         webkit_option_menu_item_is_group_child(item) != FALSE,
                         webkit_option_menu_item_is_enabled(item) != FALSE,
                         webkit_option_menu_item_is_selected(item) != FALSE});
     }
-    if (count <= kEngineMenuItems && !long_label) return FALSE;
     show_option_list(view, menu, *element, rows);
     return TRUE;
 }
