@@ -94,14 +94,17 @@ class MemorySampler:
         self.thread.join()
 
 
+def probe_reports(app):
+    """The loop probe's reports so far: (monotonic ms, worst lateness ms) each."""
+    return [tuple(map(float, line.split()[1:3])) for line in app.stderr().splitlines()
+            if line.startswith("norvak-loop-probe: ")]
+
+
 def loop_lateness(app, since, until):
     """The worst main-loop lateness (ms) that the loop probe reported between two monotonic times."""
     worst, covered_from = 0.0, 0.0
-    for line in app.stderr().splitlines():
-        if not line.startswith("norvak-loop-probe: "):
-            continue
-        at_ms, late_ms = map(float, line.split()[1:3])
-        # Each line covers the time since the one before it.
+    for at_ms, late_ms in probe_reports(app):
+        # Each report covers the time since the one before it.
         if covered_from <= until * 1000 and at_ms >= since * 1000:
             worst = max(worst, late_ms)
         covered_from = at_ms
@@ -114,8 +117,8 @@ def lateness_until_now(app, since, timeout=30):
     now = time.monotonic()
     deadline = now + timeout
     while time.monotonic() < deadline:
-        reported = [float(line.split()[1]) for line in app.stderr().splitlines() if line.startswith("norvak-loop-probe: ")]
-        if reported and reported[-1] > now * 1000:
+        reports = probe_reports(app)
+        if reports and reports[-1][0] > now * 1000:
             return loop_lateness(app, since, now)
         time.sleep(0.05)
     raise AssertionError(f"the main loop did not turn within {timeout} s")

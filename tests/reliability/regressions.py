@@ -247,7 +247,7 @@ class Regressions(common.ReliabilityTest):
         """The first shown window of the program that is wanted, or None when none is by the timeout."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            for window in harness.run("xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), check=False).stdout.split():
+            for window in app.windows():
                 if wanted(window):
                     return window
             time.sleep(0.1)
