@@ -27,6 +27,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("NORVAK_BENCH_BUILD", ROOT / "build" / "bench"))
 PORT = int(os.environ.get("NORVAK_BENCH_PORT", "47812"))
+PORTAL_URL = f"http://127.0.0.1:{PORT}/app/"
 # Each round runs every program cold and then warm; figures are medians of rounds.
 ROUNDS = int(os.environ.get("NORVAK_BENCH_ROUNDS", "6"))
 # Every program runs on the same few cores, so that other work on the machine
@@ -63,7 +64,7 @@ addEventListener('load', () => {
 
 def build():
     subprocess.run(["cmake", "-S", str(ROOT), "-B", str(BUILD), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    f"-DNORVAK_PORTAL_URL=http://127.0.0.1:{PORT}/app/"], check=True, stdout=subprocess.DEVNULL)
+                    f"-DNORVAK_PORTAL_URL={PORTAL_URL}"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", str(BUILD), "--target", "norvak", "floor_program"],
                    check=True, stdout=subprocess.DEVNULL)
 
@@ -71,7 +72,7 @@ def build():
 def portal_harness():
     """The end-to-end harness, pointed at the benchmark's build."""
     os.environ["NORVAK_E2E_CONFIG"] = str(Path(tempfile.mkdtemp()) / "config.json")
-    Path(os.environ["NORVAK_E2E_CONFIG"]).write_text(json.dumps({"binary": str(BUILD / "norvak"), "port": PORT}))
+    Path(os.environ["NORVAK_E2E_CONFIG"]).write_text(json.dumps({"binary": str(BUILD / "norvak"), "portal": PORTAL_URL}))
     sys.path.insert(0, str(ROOT / "tests" / "e2e"))
     import harness
 
@@ -193,7 +194,7 @@ def cpu_drawing_variables():
 
 
 def programs():
-    url = f"http://127.0.0.1:{PORT}/app/"
+    url = PORTAL_URL
     floor = str(BUILD / "tests" / "bench" / "floor_program")
     found = [
         Program("program", [str(BUILD / "norvak")], quits_with_ctrl_q=True),

@@ -1,8 +1,10 @@
 """Runs the real program under the test display against a local test portal.
 
 The portal is an HTTP server on 127.0.0.1 at the port the program was built
-for. Its pages report results back by POSTing JSON to /report/<name>; a test
-waits for a report by name. Everything a test starts it stops by PID.
+for; for the program as shipped, an HTTPS server on port 443 at the real
+host name, inside the namespaces that shipped.py sets up. Its pages report
+results back by POSTing JSON to /report/<name>; a test waits for a report by
+name. Everything a test starts it stops by PID.
 
 With NORVAK_E2E_DESKTOP=wayland the program runs on Wayland instead: each
 test starts a private weston, and the program gets no X display at all.
@@ -17,6 +19,7 @@ import queue
 import re
 import shutil
 import signal
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -25,11 +28,30 @@ import time
 import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
+from urllib.parse import urlsplit
+
+import shipped
 
 CONFIG = json.loads(Path(os.environ["NORVAK_E2E_CONFIG"]).read_text())
 BINARY = CONFIG["binary"]
-PORT = int(CONFIG["port"])
-ORIGIN = f"http://127.0.0.1:{PORT}"
+# The portal the program was built for: the test portal on 127.0.0.1, or the
+# shipped https one, which only the namespaces of shipped.py serve.
+PORTAL_URL = urlsplit(CONFIG["portal"])
+SHIPPED = PORTAL_URL.scheme == "https"
+if SHIPPED and "NORVAK_E2E_TLS" not in os.environ:
+    sys.exit("the program is built for the shipped portal: run its tests through tests/e2e/shipped.py")
+TLS = Path(os.environ["NORVAK_E2E_TLS"]) if SHIPPED else None
+PORT = PORTAL_URL.port or 443
+ORIGIN = f"{PORTAL_URL.scheme}://{PORTAL_URL.netloc}"
+if SHIPPED:
+    HOSTS = shipped.hosts(CONFIG["portal"])
+    # An origin of the portal's own site, and one of another site.
+    SAME_SITE_ORIGIN = f"https://{HOSTS['same_site']}"
+    OTHER_ORIGIN = f"https://{HOSTS['other_site']}"
+    FOREIGN_ORIGINS = [SAME_SITE_ORIGIN, OTHER_ORIGIN]
+else:
+    OTHER_ORIGIN = f"http://localhost:{PORT}"
+    FOREIGN_ORIGINS = [OTHER_ORIGIN]
 ROOT = Path(__file__).resolve().parents[2]
 PORTAL = Path(__file__).parent / "portal"
 TITLE = "Norvak - werknemersapp"
@@ -61,9 +83,24 @@ def wayland_only(reason):
 class _PortalServer(ThreadingHTTPServer):
     daemon_threads = True
 
+    def __init__(self, address, handler):
+        super().__init__(address, handler)
+        self.tls = None
+        if SHIPPED:
+            self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self.tls.load_cert_chain(TLS / "server.pem", TLS / "server.key")
+
+    def get_request(self):
+        request, client_address = super().get_request()
+        if self.tls is not None:
+            # The handshake waits for the first read, in the request's own
+            # thread, so a client that stalls in it holds up no other.
+            request = self.tls.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
+        return request, client_address
+
     def handle_error(self, request, client_address):
-        # A client gone mid-answer (an engine process the test killed) is no fault of the portal's.
-        if not isinstance(sys.exc_info()[1], ConnectionError):
+        # A client gone mid-answer or mid-handshake (an engine process the test killed) is no fault of the portal's.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLEOFError)):
             super().handle_error(request, client_address)
 
 
