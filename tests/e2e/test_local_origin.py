@@ -6,7 +6,6 @@ import os
 import harness
 
 PLACEHOLDER = '<!doctype html><meta charset="utf-8"><title>Norvak</title>\n'
-OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
 
 # (url, method, body, content type): every answer is the placeholder page.
 CASES = [
@@ -48,12 +47,15 @@ class LocalOrigin(harness.PortalTest):
     def test_the_answers_allow_only_the_portal_origin(self):
         # A page of another origin, reached from the portal: the same
         # request is refused there, since the answer names the portal.
-        self.portal.page("/app/", f'<script>location.href = "{OTHER_ORIGIN}/app/other";</script>')
         self.portal.page("/app/other", page(CASES[:1]))
-        self.start()
-        got = self.portal.wait_report("answers")
-        self.assertEqual(got["origin"], OTHER_ORIGIN)
-        self.assertEqual(got["answers"], [{"error": "TypeError"}])
+        for origin in harness.FOREIGN_ORIGINS:
+            with self.subTest(origin=origin):
+                self.portal.page("/app/", f'<script>location.href = "{origin}/app/other";</script>')
+                app = self.start()
+                got = self.portal.wait_report("answers")
+                app.cleanup()
+                self.assertEqual(got["origin"], origin)
+                self.assertEqual(got["answers"], [{"error": "TypeError"}])
 
     def test_a_page_shown_from_the_local_origin_gets_the_bridge(self):
         # The probe's front end is a page that reports; the shipped

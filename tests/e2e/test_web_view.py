@@ -14,7 +14,6 @@ import harness
 
 APP_ID = harness.APP_ID
 CONTENT_HEIGHT = 900
-OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
 # A GTK module that reports on stderr what the window shows (tests/e2e/gtk_spy.c).
 SPY = {"GTK_MODULES": harness.CONFIG["gtk_spy"], "LC_ALL": "C.UTF-8"}
 
@@ -357,20 +356,22 @@ class WebView(harness.PortalTest):
         self.assertEqual(app.title(), harness.TITLE)
 
     def test_camera_and_microphone_are_granted_to_the_portal_and_refused_elsewhere(self):
-        self.serve({"media": True, "next": f"{OTHER_ORIGIN}/app/other"})
-        self.serve({"media": True}, path="/app/other")
+        # The portal's page, then each other origin's in turn.
+        pages = [("/app/", harness.ORIGIN)] + [(f"/app/other{number}", origin)
+                                              for number, origin in enumerate(harness.FOREIGN_ORIGINS)]
+        for (path, _), (next_path, next_origin) in zip(pages, pages[1:] + [(None, None)]):
+            self.serve({"media": True, **({"next": next_origin + next_path} if next_path else {})}, path=path)
         self.start()
-        portal = self.portal.wait_report("media")
-        other = self.portal.wait_report("media")
-        self.assertEqual(portal["origin"], harness.ORIGIN)
-        self.assertEqual(other["origin"], OTHER_ORIGIN)
+        portal, *others = [self.portal.wait_report("media") for _ in pages]
+        self.assertEqual([answer["origin"] for answer in [portal, *others]], [origin for _, origin in pages])
         for kind in ("video", "audio"):
             if portal["answers"][kind] in ("NotFoundError", "OverconstrainedError"):
                 # The engine answers these before it asks the shell, so the
                 # decision cannot be seen on a display without devices.
                 continue
             self.assertEqual(portal["answers"][kind], "granted:1", portal)
-            self.assertEqual(other["answers"][kind], "NotAllowedError", other)
+            for other in others:
+                self.assertEqual(other["answers"][kind], "NotAllowedError", other)
         if all(answer in ("NotFoundError", "OverconstrainedError") for answer in portal["answers"].values()):
             self.skipTest(f"no capture device here: {portal['answers']}")
 
