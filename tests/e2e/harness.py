@@ -362,6 +362,39 @@ class Wayland:
 X11_DESKTOP = X11()
 
 
+class Microphone:
+    """A private sound server whose one source is a silent microphone, so that
+    the engine has a capture device to ask the shell about. Programs reach it
+    through the environment of env()."""
+
+    def __init__(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="norvak-sound-"))
+        self.socket = self.folder / "native"
+        self.log = open(self.folder / "pulseaudio.log", "wb")
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes", "--log-target=stderr",
+             "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1",
+             "-L", "module-null-source source_name=norvak_test_microphone"],
+            env=dict(os.environ, HOME=str(self.folder), XDG_RUNTIME_DIR=str(self.folder)),
+            stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=end_with_parent)
+        deadline = time.monotonic() + 10
+        while not self.socket.exists():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise AssertionError(f"pulseaudio did not start: {(self.folder / 'pulseaudio.log').read_text(errors='replace')}")
+            time.sleep(0.05)
+
+    def env(self):
+        return {"PULSE_SERVER": f"unix:{self.socket}"}
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class App:
     """One run of the real program with a private home directory."""
 

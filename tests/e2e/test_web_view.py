@@ -355,25 +355,27 @@ class WebView(harness.PortalTest):
         time.sleep(1)
         self.assertEqual(app.title(), harness.TITLE)
 
-    def test_camera_and_microphone_are_granted_to_the_portal_and_refused_elsewhere(self):
+    def test_the_microphone_and_a_camera_if_any_are_granted_to_the_portal_and_refused_elsewhere(self):
         # The portal's page, then each other origin's in turn.
         pages = [("/app/", harness.ORIGIN)] + [(f"/app/other{number}", origin)
                                               for number, origin in enumerate(harness.FOREIGN_ORIGINS)]
         for (path, _), (next_path, next_origin) in zip(pages, pages[1:] + [(None, None)]):
             self.serve({"media": True, **({"next": next_origin + next_path} if next_path else {})}, path=path)
-        self.start()
+        microphone = harness.Microphone()
+        self.addCleanup(microphone.close)
+        self.start(env=microphone.env())
         portal, *others = [self.portal.wait_report("media") for _ in pages]
         self.assertEqual([answer["origin"] for answer in [portal, *others]], [origin for _, origin in pages])
-        for kind in ("video", "audio"):
-            if portal["answers"][kind] in ("NotFoundError", "OverconstrainedError"):
-                # The engine answers these before it asks the shell, so the
-                # decision cannot be seen on a display without devices.
-                continue
-            self.assertEqual(portal["answers"][kind], "granted:1", portal)
-            for other in others:
-                self.assertEqual(other["answers"][kind], "NotAllowedError", other)
-        if all(answer in ("NotFoundError", "OverconstrainedError") for answer in portal["answers"].values()):
-            self.skipTest(f"no capture device here: {portal['answers']}")
+        self.assertEqual(portal["answers"]["audio"], "granted:1", portal)
+        for other in others:
+            self.assertEqual(other["answers"]["audio"], "NotAllowedError", other)
+        if portal["answers"]["video"] in ("NotFoundError", "OverconstrainedError"):
+            # The engine answers these before it asks the shell, so the camera's
+            # decision cannot be seen on a machine without one.
+            return
+        self.assertEqual(portal["answers"]["video"], "granted:1", portal)
+        for other in others:
+            self.assertEqual(other["answers"]["video"], "NotAllowedError", other)
 
     def test_pages_open_no_print_dialog(self):
         self.serve({"print": True})
