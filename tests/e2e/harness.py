@@ -380,8 +380,9 @@ class Microphone:
         deadline = time.monotonic() + 10
         while not self.socket.exists():
             if self.process.poll() is not None or time.monotonic() > deadline:
+                log = (self.folder / "pulseaudio.log").read_text(errors="replace")
                 self.close()
-                raise AssertionError(f"pulseaudio did not start: {(self.folder / 'pulseaudio.log').read_text(errors='replace')}")
+                raise AssertionError(f"pulseaudio did not start: {log}")
             time.sleep(0.05)
 
     def env(self):
