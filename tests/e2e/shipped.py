@@ -11,7 +11,8 @@ The test display's X socket is a file under /tmp, which the namespace shares;
 a session bus may listen on an abstract socket, which belongs to the network
 namespace, so the test gets a bus of its own inside.
 
-Usage: shipped.py TEST_FILE [ARGUMENTS...], with NORVAK_E2E_CONFIG set.
+Usage: shipped.py TEST_FILE [ARGUMENTS...], with NORVAK_E2E_CONFIG set;
+shipped.py --check only says whether the namespaces can be made here.
 """
 
 import json
@@ -76,6 +77,8 @@ def main():
     if subprocess.run([*UNSHARE, "true"], capture_output=True).returncode != 0:
         print("skipped: the shipped mode needs private mount and network namespaces (unshare --mount --net, as root)")
         return SKIPPED
+    if sys.argv[1:] == ["--check"]:
+        return 0
     names = list(hosts(json.loads(Path(os.environ["NORVAK_E2E_CONFIG"]).read_text())["portal"]).values())
     with tempfile.TemporaryDirectory(prefix="norvak-shipped-") as folder:
         folder = Path(folder)
