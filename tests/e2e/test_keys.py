@@ -29,6 +29,19 @@ UNSAVED_PAGE = f"""<!doctype html><meta charset="utf-8">{REPORT}<input id="field
   addEventListener("keydown", (event) => report("keydown", event.key));
   addEventListener("load", () => {{ document.getElementById("field").focus(); report("loaded", null); }});
 </script>"""
+# Keeps Ctrl+W once it has been busy for `busy` ms, and says so a while after.
+KEEPING_PAGE = f"""<!doctype html><meta charset="utf-8">{REPORT}<script>
+  const busy = Number(new URLSearchParams(location.search).get("busy"));
+  addEventListener("keydown", (event) => {{
+    if (!(event.ctrlKey && event.key === "w")) return;
+    const until = performance.now() + busy;
+    while (performance.now() < until) {{}}
+    event.preventDefault();
+    report("kept", null);
+    setTimeout(() => report("still-here", null), 1000);
+  }});
+  addEventListener("load", () => report("loaded", null));
+</script>"""
 # From the key to the end of the run: the bound on the page's answer, then
 # the bound on the leave question that a hung page cannot answer either.
 QUIT_WITHIN = 5
@@ -89,6 +102,36 @@ class Keys(harness.PortalTest):
         pressed = time.monotonic()
         harness.run("xdotool", "key", "ctrl+q")
         self.assert_quits_soon(app, pressed)
+
+    def test_a_page_that_answers_within_the_bound_keeps_a_shortcut_and_one_too_slow_does_not(self):
+        # Ctrl+W would close the last window and end the run.
+        for busy, kept in [(0, True), (200, True), (1500, False)]:
+            with self.subTest(busy=busy):
+                self.forget_reports()
+                self.portal.routes["/app/"] = (302, [("Location", f"/app/keeping.html?busy={busy}")], b"")
+                self.portal.page("/app/keeping.html", KEEPING_PAGE)
+                app = self.start()
+                try:
+                    self.portal.wait_report("loaded")
+                    app.key("ctrl+w")
+                    if kept:
+                        self.portal.wait_report("still-here")
+                        self.assertIsNone(app.process.poll(), "the window closed on a key the page kept")
+                    else:
+                        self.assertEqual(app.wait_exit(), 0)
+                finally:
+                    app.cleanup()
+
+    def test_close_window_in_a_window_of_the_shells_own_closes_that_window(self):
+        # The long-message dialog: closed, it answers the page, and the page goes on.
+        self.portal.routes["/app/"] = (302, [("Location", "/app/dialogs.html?count=1")], b"")
+        self.portal.page("/app/dialogs.html", DIALOGS_PAGE)
+        app = self.start()
+        self.focus(self.other_window(app))
+        harness.run("xdotool", "key", "ctrl+w")
+        self.portal.wait_report("done")
+        self.assertIsNone(app.process.poll())
+        self.assertEqual(app.windows(), [app.window])
 
     def test_ctrl_q_quits_from_the_shells_own_dialog_and_over_dialog_after_dialog(self):
         # The shell's dialog carried none of the application's shortcuts, and
