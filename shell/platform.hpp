@@ -88,6 +88,9 @@ public:
     // Shows the window; with Focus::Yes it also becomes the active window.
     enum class Focus { No, Yes };
     virtual void show(Focus focus) = 0;
+    // Brings the shown window forward: unminimised, above the application's
+    // other windows, and with the focus, as far as the desktop allows.
+    virtual void present() = 0;
     // Destroys the native window now; the Destroyed notice follows.
     virtual void close() = 0;
     // The factor of the display the window is on; 1 when the system cannot

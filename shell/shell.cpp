@@ -244,6 +244,10 @@ void Shell::on_leave_notice(const std::string& label, const LeaveNotice& notice)
 {
     auto found = windows_.find(label);
     if (found == windows_.end() || !found->second->web_view()) return;
+    // The engine draws its question in the window that asks, which must not
+    // stay hidden under another; a page that asks unbidden gets nothing.
+    if (std::holds_alternative<leave_notice::DialogShown>(notice) && after_leave_.contains(label))
+        found->second->native().present();
     found->second->web_view()->leave->on_notice(notice);
 }
 

@@ -49,6 +49,22 @@ constexpr std::pair<const char*, const char*> kCpuDrawingVariables[] = {
     {"GDK_GL", "disable"},
 };
 
+// What other desktops do on their own when a running application is started
+// again: its windows come forward, unminimised, the one last active on top
+// with the focus. GtkApplication has taken the startup notification id that
+// the second start passed along (X11), so the focus request carries the time
+// of that start, and a window manager that guards against focus stealing
+// grants it.
+void present_windows(GtkApplication* app)
+{
+    // Most recently active first: presented last, it ends on top.
+    GList* windows = g_list_copy(gtk_application_get_windows(app));
+    for (GList* window = g_list_last(windows); window; window = window->prev)
+        // A minimised window counts as shown; one the shell keeps hidden stays so.
+        if (gtk_widget_get_visible(GTK_WIDGET(window->data))) gtk_window_present(GTK_WINDOW(window->data));
+    g_list_free(windows);
+}
+
 class GtkPlatform final : public Platform {
 public:
     explicit GtkPlatform(const PlatformIdentity& identity)
@@ -215,7 +231,7 @@ public:
         auto view = GtkNativeWebView::create(engine_, std::move(options), std::move(on_notice));
         if (!view) return std::unexpected(view.error());
         auto& native = static_cast<GtkNativeWindow&>(window);
-        GtkWidget* menu_bar = menu_ ? attach_window_menu(app_, GTK_APPLICATION_WINDOW(native.window()),
+        GtkWidget* menu_bar = menu_ ? attach_window_menu(*this, GTK_APPLICATION_WINDOW(native.window()),
                                                          WEBKIT_WEB_VIEW((*view)->widget()), *menu_)
                                     : nullptr;
         native.set_content(menu_bar, (*view)->widget());
@@ -242,6 +258,7 @@ private:
         bool visible = false;
         for (GList* w = gtk_application_get_windows(self->app_); w; w = w->next)
             visible = visible || gtk_widget_get_visible(GTK_WIDGET(w->data));
+        present_windows(self->app_);
         if (self->callbacks_.reopen_requested) self->callbacks_.reopen_requested(visible);
     }
 

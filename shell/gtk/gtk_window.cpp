@@ -82,6 +82,11 @@ void GtkNativeWindow::show(Focus focus)
     if (focus == Focus::Yes) gtk_window_present(GTK_WINDOW(window_));
 }
 
+void GtkNativeWindow::present()
+{
+    if (!destroyed_) gtk_window_present(GTK_WINDOW(window_));
+}
+
 void GtkNativeWindow::close()
 {
     if (!destroyed_) gtk_widget_destroy(window_);

@@ -17,6 +17,7 @@ public:
     ~GtkNativeWindow() override;
 
     void show(Focus focus) override;
+    void present() override;
     void close() override;
     [[nodiscard]] double scale_factor() const override;
     [[nodiscard]] Appearance appearance() const override;

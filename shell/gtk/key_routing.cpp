@@ -1,38 +1,36 @@
 #include "key_routing.hpp"
 
+#include "shell/key_routing.hpp"
 #include "web_process.hpp"
 
-#include <optional>
+#include <algorithm>
+#include <memory>
 
 namespace norvak::shell::gtk {
 namespace {
 
-// Tells the engine's re-delivery of a key apart from a new key press: the
-// engine hands back the very event it was offered.
-struct KeySignature {
-    guint32 time = 0;
-    guint keyval = 0;
-    guint16 keycode = 0;
-
-    friend bool operator==(const KeySignature&, const KeySignature&) = default;
-};
-
 struct KeyRouting {
-    // The last press offered to the focus widget and not yet handed back.
-    std::optional<KeySignature> offered;
-    // The last press handed back; should it come yet again, it is dropped,
-    // so no key can go round between the window and the engine.
-    std::optional<KeySignature> handed_back;
+    KeyRouting(Platform& platform, GtkWindow* window, WebKitWebView* view, GtkMenuShell* menu_bar,
+               std::vector<std::string> page_actions)
+        : keys(platform,
+               [this](std::function<void()> then) {
+                   if (!this->view) return then();
+                   when_page_has_answered(this->view, [then = std::move(then)](bool) { then(); });
+               }),
+          window(window), menu_bar(menu_bar), view(view), page_actions(std::move(page_actions))
+    {
+    }
+
+    PageFirstKeys keys;
+    GtkWindow* window;
     // Cleared by GTK when the menu bar or the view goes away.
-    GtkMenuShell* menu_bar = nullptr;
-    WebKitWebView* view = nullptr;
+    GtkMenuShell* menu_bar;
+    WebKitWebView* view;
+    // The detailed actions that act in the page, which wait for its answer.
+    std::vector<std::string> page_actions;
 };
 
-// A page in a web process that has ended or hangs never hands a key back.
-bool page_can_answer(const KeyRouting& routing)
-{
-    return routing.view && web_process_answers(routing.view);
-}
+using EventCopy = std::shared_ptr<GdkEvent>;
 
 // GTK's menu bar opens on its own key from a window handler that never runs
 // once this routing has taken the key, so the routing opens it itself.
@@ -51,50 +49,85 @@ bool open_menu_bar(const KeyRouting& routing, GtkWindow* window, const GdkEventK
     return true;
 }
 
+void run_shortcuts(GtkWindow* window, GdkEventKey* event)
+{
+    if (!gtk_window_activate_key(window, event)) gtk_bindings_activate_event(G_OBJECT(window), event);
+}
+
+bool names_page_action(const KeyRouting& routing, const GdkEventKey* event)
+{
+    GtkApplication* app = gtk_window_get_application(routing.window);
+    if (!app) return false;
+    const auto modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+    gchar* accelerator = gtk_accelerator_name(gdk_keyval_to_lower(event->keyval), modifiers);
+    gchar** actions = gtk_application_get_actions_for_accel(app, accelerator);
+    bool found = false;
+    for (gchar** action = actions; action && *action; ++action)
+        found = found || std::ranges::find(routing.page_actions, *action) != routing.page_actions.end();
+    g_strfreev(actions);
+    g_free(accelerator);
+    return found;
+}
+
+// A press the page left unanswered: the window's and the application's
+// shortcuts act on it now; an editing command would only queue behind it.
+void run_unanswered(const KeyRouting& routing, const EventCopy& press)
+{
+    if (!names_page_action(routing, &press->key)) gtk_window_activate_key(routing.window, &press->key);
+}
+
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data)
 {
     auto& routing = *static_cast<KeyRouting*>(data);
     GtkWindow* window = GTK_WINDOW(widget);
-    const KeySignature key{event->time, event->keyval, event->hardware_keycode};
-
-    if (routing.handed_back == key) return TRUE;
-    // The menu bar's key is the shell's, as the menu key is the system's on
-    // macOS: a page that keeps every key cannot shut keyboard and screen
-    // reader users out of the menus, and the menu need not wait for the page,
-    // which on Wayland can cost it the grab it opens with.
-    if (open_menu_bar(routing, window, event)) return TRUE;
-    if (!page_can_answer(routing)) {
-        if (gtk_window_activate_key(window, event)) return TRUE;
+    const KeyPress press{event->time, event->keyval, event->hardware_keycode};
+    const bool in_page = routing.view && gtk_window_get_focus(window) == GTK_WIDGET(routing.view);
+    const bool answers = routing.view && web_process_answers(routing.view);
+    const KeyStep step = routing.keys.on_press(press, in_page ? KeyFocus::Page : KeyFocus::Elsewhere,
+                                               answers ? PageState::Answers : PageState::Gone);
+    switch (step) {
+    case KeyStep::Drop:
+        return TRUE;
+    case KeyStep::HandedBack:
+        // The view passes its handed-back press on up unhandled. It must see
+        // it here once more: otherwise it would pass on the next new press.
+        if (!gtk_window_propagate_key_event(window, event)) run_shortcuts(window, event);
+        return TRUE;
+    case KeyStep::HandedBackLate:
+        gtk_window_propagate_key_event(window, event);
+        return TRUE;
+    case KeyStep::ShortcutsFirst:
+        // The menu bar's key is the shell's, as the menu key is the system's
+        // on macOS: a page that keeps every key cannot shut keyboard and
+        // screen reader users out of the menus, and the menu need not wait
+        // for the page, which on Wayland can cost it the grab it opens with.
+        if (open_menu_bar(routing, window, event) || gtk_window_activate_key(window, event)) return TRUE;
         if (!gtk_window_propagate_key_event(window, event)) gtk_bindings_activate_event(G_OBJECT(window), event);
         return TRUE;
+    case KeyStep::OfferToPage:
+    case KeyStep::FocusFirst:
+        if (open_menu_bar(routing, window, event)) return TRUE;
+        if (gtk_window_propagate_key_event(window, event)) {
+            if (step == KeyStep::OfferToPage)
+                routing.keys.offered(press,
+                                     [&routing, copy = EventCopy(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)),
+                                                                 gdk_event_free)] { run_unanswered(routing, copy); });
+            return TRUE;
+        }
+        // Nothing in the focus chain took the press, so none comes back.
+        run_shortcuts(window, event);
+        // GTK's own handler would offer the press to the focus widget again.
+        return TRUE;
     }
-    const bool returning = routing.offered == key;
-    if (returning) {
-        routing.offered.reset();
-        routing.handed_back = key;
-    } else {
-        routing.offered = key;
-    }
-
-    // The web view takes a new key for the page and answers at once; a key it
-    // hands back it passes on up unhandled. It must see its handed-back key
-    // here once more: otherwise it would pass on the next new key instead.
-    if (gtk_window_propagate_key_event(window, event)) return TRUE;
-    // Nothing in the focus chain took a new key (the focus is not in the
-    // page), so none will come back: it is the menu's turn now as well.
-    if (!returning) routing.offered.reset();
-    if (!gtk_window_activate_key(window, event)) gtk_bindings_activate_event(G_OBJECT(window), event);
-    // GTK's own handler would offer the key to the focus widget a second time.
     return TRUE;
 }
 
 } // namespace
 
-void route_keys_page_first(GtkWindow* window, WebKitWebView* view, GtkMenuShell* menu_bar)
+void route_keys_page_first(Platform& platform, GtkWindow* window, WebKitWebView* view, GtkMenuShell* menu_bar,
+                           std::vector<std::string> page_actions)
 {
-    auto* routing = new KeyRouting{};
-    routing->menu_bar = menu_bar;
-    routing->view = view;
+    auto* routing = new KeyRouting(platform, window, view, menu_bar, std::move(page_actions));
     if (menu_bar) g_object_add_weak_pointer(G_OBJECT(menu_bar), reinterpret_cast<gpointer*>(&routing->menu_bar));
     if (view) {
         g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&routing->view));

@@ -1,5 +1,7 @@
 #include "long_message_dialog.hpp"
 
+#include "menu_bar.hpp"
+
 #include <memory>
 
 namespace norvak::shell::gtk {
@@ -58,6 +60,7 @@ bool show_long_message_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, c
     GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
     GtkWidget* window = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_OTHER, buttons, "%s",
                                                message.c_str());
+    give_application_shortcuts(GTK_WINDOW(window), parent ? gtk_window_get_application(parent) : nullptr);
     auto* pending = new PendingAnswer{webkit_script_dialog_ref(dialog)};
     if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_PROMPT) {
         pending->entry = GTK_ENTRY(gtk_entry_new());

@@ -3,6 +3,7 @@
 #include "menu_mapping.hpp"
 
 #include "key_routing.hpp"
+#include "shell/key_routing.hpp"
 
 #include <string>
 #include <vector>
@@ -115,6 +116,10 @@ GMenuModel* menu_bar_model(const ApplicationMenu& menu)
     return G_MENU_MODEL(bar);
 }
 
+// The window commands a window of the shell's own answers, on itself. The
+// editing commands are its focus widget's own key bindings.
+constexpr MenuItemKind kShellWindowCommands[] = {CloseWindow, Minimize};
+
 } // namespace
 
 Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu& menu, std::function<void()> on_quit)
@@ -131,8 +136,7 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
             add_action(G_ACTION_MAP(app), name, item, on_quit);
         } else if (item.kind == About) {
             const AboutInfo about = item.about.value_or(AboutInfo{});
-            add_action(G_ACTION_MAP(app), name, item,
-                       [app, about] { show_about_panel(app, gtk_application_get_active_window(app), about); });
+            add_action(G_ACTION_MAP(app), name, item, [app, about] { show_about_panel(app, about); });
         }
     });
 
@@ -150,7 +154,7 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
     return {};
 }
 
-GtkWidget* attach_window_menu(GtkApplication*, GtkApplicationWindow* window, WebKitWebView* view,
+GtkWidget* attach_window_menu(Platform& platform, GtkApplicationWindow* window, WebKitWebView* view,
                               const ApplicationMenu& menu)
 {
     auto* target = new WindowTarget{GTK_WINDOW(window), view, false};
@@ -183,11 +187,15 @@ GtkWidget* attach_window_menu(GtkApplication*, GtkApplicationWindow* window, Web
             return FALSE;
         }),
         bar, GConnectFlags{});
-    route_keys_page_first(GTK_WINDOW(window), view, GTK_MENU_SHELL(bar));
+    std::vector<std::string> page_actions;
+    for_each_item(menu, [&](const MenuItem& item) {
+        if (acts_in_page(item.kind)) page_actions.emplace_back(gtk_action_name(item.kind));
+    });
+    route_keys_page_first(platform, GTK_WINDOW(window), view, GTK_MENU_SHELL(bar), std::move(page_actions));
     return bar;
 }
 
-void show_about_panel(GtkApplication* app, GtkWindow* parent, const AboutInfo& about)
+void show_about_panel(GtkApplication* app, const AboutInfo& about)
 {
     for (GList* window = gtk_application_get_windows(app); window; window = window->next)
         if (GTK_IS_ABOUT_DIALOG(window->data)) return gtk_window_present(GTK_WINDOW(window->data));
@@ -196,16 +204,39 @@ void show_about_panel(GtkApplication* app, GtkWindow* parent, const AboutInfo& a
     // no default icon either it would show a broken image.
     GtkWidget* dialog = gtk_about_dialog_new();
     g_object_set(dialog, "program-name", field(about.name), "version", field(about.version), nullptr);
-    // Not modal, so the main window and its page keep their input. As one of
-    // the application's windows it answers the application's shortcuts, Quit
-    // among them.
-    gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-    gtk_window_set_application(GTK_WINDOW(dialog), app);
+    // Not modal, so the main window and its page keep their input, and a
+    // window of its own, neither transient nor typed as a dialog, which
+    // window managers keep above the application's other windows: a question
+    // the main window asks must come above it.
+    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_NORMAL);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    give_application_shortcuts(GTK_WINDOW(dialog), app);
     g_signal_connect(dialog, "response",
                      G_CALLBACK(+[](GtkDialog* self, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(self)); }),
                      nullptr);
     gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void give_application_shortcuts(GtkWindow* window, GtkApplication* app)
+{
+    if (!app) return;
+    gtk_window_set_application(window, app);
+    GSimpleActionGroup* commands = g_simple_action_group_new();
+    for (const MenuItemKind kind : kShellWindowCommands) {
+        const std::string action(gtk_action_name(kind));
+        gchar** accelerators = gtk_application_get_accels_for_action(app, action.c_str());
+        const bool installed = accelerators && *accelerators;
+        g_strfreev(accelerators);
+        if (!installed) continue;
+        MenuItem item;
+        item.kind = kind;
+        add_action(G_ACTION_MAP(commands), std::string_view(action).substr(kWindowPrefix.size()), item, [kind, window] {
+            WindowTarget target{window, nullptr, false};
+            run_window_action(kind, target);
+        });
+    }
+    gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(commands));
+    g_object_unref(commands);
 }
 
 } // namespace norvak::shell::gtk

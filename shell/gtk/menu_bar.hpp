@@ -2,6 +2,7 @@
 
 #include "base/error.hpp"
 #include "shell/menu.hpp"
+#include "shell/platform.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -21,12 +22,19 @@ namespace norvak::shell::gtk {
 // new menu bar widget (floating) for the caller to pack above the web view,
 // hidden while the window is in full screen. Items with no Linux
 // counterpart are left out of the bar, and so are submenus left empty.
-[[nodiscard]] GtkWidget* attach_window_menu(GtkApplication* app, GtkApplicationWindow* window, WebKitWebView* view,
+[[nodiscard]] GtkWidget* attach_window_menu(Platform& platform, GtkApplicationWindow* window, WebKitWebView* view,
                                             const ApplicationMenu& menu);
 
 // The standard About dialog with the given name and version and the default
-// window icon as its logo, above `parent` (which may be null) but not modal;
-// while one is open, it is brought forward instead.
-void show_about_panel(GtkApplication* app, GtkWindow* parent, const AboutInfo& about);
+// window icon as its logo, a window of its own, not modal; while one is
+// open, it is brought forward instead.
+void show_about_panel(GtkApplication* app, const AboutInfo& about);
+
+// Gives a window of the shell's own (a dialog, a panel; not a page's
+// window) the application's shortcuts: it joins `app`, so Quit and About
+// answer there, and Close Window and Minimize act on that window itself.
+// Every such window calls it once, before it is shown; a null `app` gives
+// nothing.
+void give_application_shortcuts(GtkWindow* window, GtkApplication* app);
 
 } // namespace norvak::shell::gtk

@@ -1,5 +1,7 @@
 #include "page_leave.hpp"
 
+#include "web_process.hpp"
+
 namespace norvak::shell::gtk {
 
 PageLeaveReporter::PageLeaveReporter(WebKitWebView* view, std::function<void(const LeaveNotice&)> report)
@@ -18,11 +20,14 @@ PageLeaveReporter::~PageLeaveReporter()
 void PageLeaveReporter::ask()
 {
     webkit_web_view_try_close(view_);
-    // The page runs this script only once it has answered the question, its
-    // dialog included, and the engine reports its consent before the
-    // script's result: so the result marks the end of the answer.
-    webkit_web_view_evaluate_javascript(view_, "0", -1, nullptr, nullptr, nullptr, on_answered,
-                                        new std::weak_ptr<Report>(report_));
+    // The page handles this mark only once it has answered the question, its
+    // dialog included, and the engine reports its consent before: so the
+    // mark ends the answer. A page that could not take it had no process
+    // left to answer with.
+    when_page_has_answered(view_, [weak = std::weak_ptr(report_)](bool ran) {
+        if (const auto report = weak.lock())
+            (*report)(ran ? LeaveNotice{leave_notice::Answered{}} : leave_notice::ProcessGone{});
+    });
 }
 
 void PageLeaveReporter::on_close(WebKitWebView*, gpointer self)
@@ -41,19 +46,6 @@ gboolean PageLeaveReporter::on_script_dialog(WebKitWebView*, WebKitScriptDialog*
 void PageLeaveReporter::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self)
 {
     (*static_cast<PageLeaveReporter*>(self)->report_)(leave_notice::ProcessGone{});
-}
-
-void PageLeaveReporter::on_answered(GObject* view, GAsyncResult* result, gpointer data)
-{
-    const std::unique_ptr<std::weak_ptr<Report>> weak(static_cast<std::weak_ptr<Report>*>(data));
-    GError* error = nullptr;
-    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
-        g_object_unref(value);
-    // A page that could not run the script had no process left to answer with.
-    const bool answered = error == nullptr;
-    g_clear_error(&error);
-    if (const auto report = weak->lock())
-        (*report)(answered ? LeaveNotice{leave_notice::Answered{}} : leave_notice::ProcessGone{});
 }
 
 } // namespace norvak::shell::gtk

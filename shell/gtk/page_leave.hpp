@@ -27,7 +27,6 @@ private:
     static void on_close(WebKitWebView*, gpointer self);
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
     static void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
-    static void on_answered(GObject* view, GAsyncResult* result, gpointer report);
 
     WebKitWebView* view_;
     // Shared with the unfinished marks of ask(), which may outlive this.

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 namespace norvak::shell::gtk {
 
 // Starts following whether the view's web process has ended since the last
@@ -11,5 +13,12 @@ void watch_web_process(WebKitWebView* view);
 // Whether the view's page can answer anything: its web process has not
 // ended (as far as watched) and responds.
 [[nodiscard]] bool web_process_answers(WebKitWebView* view);
+
+// Runs `then` once the page has handled every message sent to it before
+// this call, keys and questions included: the engine hands the page its
+// messages in order, and this sends one more. The flag is false when the
+// page could not run it, having no process left; while the page hangs,
+// `then` waits.
+void when_page_has_answered(WebKitWebView* view, std::function<void(bool ran)> then);
 
 } // namespace norvak::shell::gtk

@@ -31,6 +31,7 @@ public:
         state_->shown = true;
         log_.push_back(focus == Focus::Yes ? "show focused" : "show");
     }
+    void present() override { log_.push_back("present"); }
     void close() override
     {
         log_.push_back("close");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -218,6 +219,24 @@ TEST_F(ShellFixture, AnOpenLeaveQuestionIsNeverAskedTwiceAndLateNoticesChangeNot
     EXPECT_EQ(platform_.live_windows(), 1u);
     EXPECT_FALSE(platform_.quit_code()) << "staying answered the Quit too";
     EXPECT_TRUE(window_events().empty());
+}
+
+TEST_F(ShellFixture, TheWindowThatAsksComesForwardWhenTheEngineShowsItsQuestion)
+{
+    const auto presented = [this] { return std::ranges::count(platform_.log, std::string("present")); };
+    platform_.page_answers = FakePlatform::PageAnswers::WhenRaised;
+    platform_.launch();
+    // A page's own beforeunload dialog, asked by no one, brings nothing forward.
+    platform_.raise_leave(0, leave_notice::DialogShown{});
+    EXPECT_EQ(presented(), 0);
+    platform_.raise(0, window_notice::CloseAsked{});
+    EXPECT_EQ(presented(), 0) << "a page that answers at once shows no question";
+    platform_.raise_leave(0, leave_notice::DialogShown{});
+    EXPECT_EQ(presented(), 1);
+    platform_.raise_leave(0, leave_notice::Answered{});
+    platform_.choose_quit();
+    platform_.raise_leave(0, leave_notice::DialogShown{});
+    EXPECT_EQ(presented(), 2);
 }
 
 TEST_F(ShellFixture, TheBoundOfAnEarlierQuestionDoesNotEndALaterOne)
