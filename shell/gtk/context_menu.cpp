@@ -1,27 +1,29 @@
 #include "context_menu.hpp"
 
+#include "shell/context_menu_entries.hpp"
+
 namespace norvak::shell::gtk {
 namespace {
 
-// Whether choosing the action does something in this window. New windows are
-// refused in "create", downloads are cancelled as they start, and developer
-// extras are off, so entries for those would do nothing.
-bool shell_allows(WebKitContextMenuAction action)
+ContextEntry entry_of(WebKitContextMenuAction action)
 {
     switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+        return ContextEntry::OpenLink;
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+        return ContextEntry::OpenInNewWindow;
     case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
     case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
     case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
     case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+        return ContextEntry::Download;
     case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
-        return false;
+        return ContextEntry::Inspect;
     case WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION:
-    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
     case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
     case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
     case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD:
@@ -56,37 +58,65 @@ bool shell_allows(WebKitContextMenuAction action)
     case WEBKIT_CONTEXT_MENU_ACTION_MEDIA_MUTE:
     case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
     case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
-    // Actions the engine has no name for are its own, and it carries them out.
+    // Entries the engine has no name for are its own (the PDF viewer's
+    // among them), and it carries them out.
     case WEBKIT_CONTEXT_MENU_ACTION_CUSTOM:
-        return true;
+        return ContextEntry::InPage;
     }
-    return true;
+    return ContextEntry::InPage;
 }
 
-void trim(WebKitContextMenu* menu)
+void open_link(GSimpleAction*, GVariant* link, gpointer view)
+{
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), g_variant_get_string(link, nullptr));
+}
+
+// An entry labelled as the engine's own that loads the link in the view.
+WebKitContextMenuItem* open_in_window_entry(WebKitWebView* view, const char* link)
+{
+    GSimpleAction* action = g_simple_action_new("open-link-in-window", G_VARIANT_TYPE_STRING);
+    // The menu may outlive the view; the connection goes with the view.
+    g_signal_connect_object(action, "activate", G_CALLBACK(open_link), view, GConnectFlags{});
+    WebKitContextMenuItem* entry =
+        webkit_context_menu_item_new_from_gaction(G_ACTION(action), "Open _Link", g_variant_new_string(link));
+    g_object_unref(action);
+    return entry;
+}
+
+void shape(WebKitWebView* view, WebKitContextMenu* menu, const char* link)
 {
     GList* item = webkit_context_menu_get_items(menu);
+    gint position = 0;
     while (item) {
         auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
         // Removing an entry frees its list link, so the next one is taken first.
         item = item->next;
-        if (!shell_allows(webkit_context_menu_item_get_stock_action(entry)))
+        switch (choose_entry(entry_of(webkit_context_menu_item_get_stock_action(entry)), link ? link : "")) {
+        case EntryChoice::Keep:
+            if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(entry)) shape(view, submenu, link);
+            ++position;
+            break;
+        case EntryChoice::Drop:
             webkit_context_menu_remove(menu, entry);
-        else if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(entry))
-            trim(submenu);
+            break;
+        case EntryChoice::OpenInWindow:
+            webkit_context_menu_insert(menu, open_in_window_entry(view, link), position++);
+            webkit_context_menu_remove(menu, entry);
+            break;
+        }
     }
 }
 
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer)
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer)
 {
-    trim(menu);
+    shape(view, menu, webkit_hit_test_result_get_link_uri(hit));
     // FALSE shows what is left.
     return FALSE;
 }
 
 } // namespace
 
-void trim_context_menu(WebKitWebView* view)
+void shape_context_menu(WebKitWebView* view)
 {
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 }

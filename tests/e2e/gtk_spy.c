@@ -3,6 +3,9 @@
  * shows that a test cannot read from outside:
  *   spy: loaded URI MIME-TYPE      a load of the web view finished
  *   spy: menu LABEL|LABEL|...      a popup menu opened, its visible items in order
+ *   spy: popover LABEL X Y W H     a popover showed, with the label of its button and the
+ *                                  button's place on the screen
+ *   spy: popover-hidden            a popover went away
  */
 #include <webkit2/webkit2.h>
 
@@ -34,10 +37,52 @@ static const char* label_of(GtkWidget* widget)
     return found;
 }
 
+/* The first button inside the widget. */
+static GtkWidget* button_in(GtkWidget* widget)
+{
+    if (GTK_IS_BUTTON(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return NULL;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = NULL;
+    for (GList* child = children; child && !found; child = child->next)
+        found = button_in(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return found;
+}
+
+/* Once GTK has laid the popover out: its button's place in root coordinates. */
+static gboolean report_popover(gpointer data)
+{
+    GtkWidget* popover = GTK_WIDGET(data);
+    GtkWidget* button = button_in(popover);
+    GtkWidget* toplevel = gtk_widget_get_toplevel(popover);
+    int x = 0, y = 0, left = 0, top = 0;
+    if (button && gtk_widget_get_mapped(popover) && gtk_widget_get_window(toplevel) &&
+        gtk_widget_translate_coordinates(button, toplevel, 0, 0, &x, &y)) {
+        gdk_window_get_origin(gtk_widget_get_window(toplevel), &left, &top);
+        const char* label = gtk_button_get_label(GTK_BUTTON(button));
+        fprintf(stderr, "spy: popover %s %d %d %d %d\n", label ? label : "", left + x, top + y,
+                gtk_widget_get_allocated_width(button), gtk_widget_get_allocated_height(button));
+    }
+    g_object_unref(popover);
+    return G_SOURCE_REMOVE;
+}
+
+static gboolean on_unmap(GSignalInvocationHint* hint, guint count, const GValue* values, gpointer data)
+{
+    (void)hint, (void)count, (void)data;
+    if (GTK_IS_POPOVER(g_value_get_object(&values[0]))) fprintf(stderr, "spy: popover-hidden\n");
+    return TRUE;
+}
+
 static gboolean on_map(GSignalInvocationHint* hint, guint count, const GValue* values, gpointer data)
 {
     (void)hint, (void)count, (void)data;
     GObject* widget = g_value_get_object(&values[0]);
+    if (GTK_IS_POPOVER(widget)) {
+        g_timeout_add(200, report_popover, g_object_ref(widget));
+        return TRUE;
+    }
     /* Submenus, those of the menu bar among them, hang from an item; a popup does not. */
     if (!GTK_IS_MENU(widget) || GTK_IS_MENU_ITEM(gtk_menu_get_attach_widget(GTK_MENU(widget)))) return TRUE;
     GString* line = g_string_new("spy: menu ");
@@ -64,4 +109,5 @@ G_MODULE_EXPORT void gtk_module_init(gint* argc, gchar*** argv)
     g_type_class_ref(GTK_TYPE_MENU);
     g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_changed, NULL, NULL);
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_map, NULL, NULL);
+    g_signal_add_emission_hook(g_signal_lookup("unmap", GTK_TYPE_WIDGET), 0, on_unmap, NULL, NULL);
 }
