@@ -5,7 +5,7 @@
  *   spy: menu LABEL|LABEL|...      a popup menu opened, its visible items in order
  *   spy: popover LABEL X Y W H     a popover showed, with the label of its button and the
  *                                  button's place on the screen
- *   spy: popover-hidden            a popover went away
+ *   spy: popover-hidden LABEL      a popover went away
  */
 #include <webkit2/webkit2.h>
 
@@ -71,7 +71,11 @@ static gboolean report_popover(gpointer data)
 static gboolean on_unmap(GSignalInvocationHint* hint, guint count, const GValue* values, gpointer data)
 {
     (void)hint, (void)count, (void)data;
-    if (GTK_IS_POPOVER(g_value_get_object(&values[0]))) fprintf(stderr, "spy: popover-hidden\n");
+    GObject* widget = g_value_get_object(&values[0]);
+    if (!GTK_IS_POPOVER(widget)) return TRUE;
+    GtkWidget* button = button_in(GTK_WIDGET(widget));
+    const char* label = button ? gtk_button_get_label(GTK_BUTTON(button)) : NULL;
+    fprintf(stderr, "spy: popover-hidden %s\n", label ? label : "");
     return TRUE;
 }
 
