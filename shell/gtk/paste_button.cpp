@@ -45,7 +45,10 @@ std::optional<ViewPoint> pointer_in(GtkWidget* view)
 PasteButton::PasteButton(WebKitWebView* view)
     : view_(view), popover_(gtk_popover_new(GTK_WIDGET(view))), button_(gtk_button_new_with_label("Paste"))
 {
+    // Held, so that both outlive the window, which destroys its popovers
+    // when it goes, until this lets them go.
     g_object_ref_sink(popover_);
+    g_object_ref_sink(button_);
     gtk_popover_set_position(GTK_POPOVER(popover_), GTK_POS_BOTTOM);
     gtk_container_add(GTK_CONTAINER(popover_), button_);
     gtk_widget_show(button_);
@@ -66,6 +69,7 @@ PasteButton::~PasteButton()
     g_signal_handlers_disconnect_by_data(button_, this);
     g_signal_handlers_disconnect_by_data(popover_, this);
     gtk_widget_destroy(popover_);
+    g_object_unref(button_);
     g_object_unref(popover_);
 }
 

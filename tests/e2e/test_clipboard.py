@@ -98,6 +98,13 @@ class Clipboard(harness.PortalTest):
             harness.run("xdotool", "key", "Return")
             self.assertIsNone(app.process.poll(), app.stderr())
 
+    def test_closing_the_window_while_the_button_shows_ends_the_program_cleanly(self):
+        app = self.open_page()
+        harness.run("xdotool", "key", "r")
+        self.button(app, 1)
+        app.close_button()
+        self.assertEqual(app.wait_exit(), 0, app.stderr())
+
     def test_the_return_that_made_the_page_read_does_not_answer_it_tapped_or_held(self):
         app = self.open_page()
         cases = [  # how Return is pressed in the page, which reads on its keydown
