@@ -13,11 +13,13 @@ bool opens_in_window(std::string_view link_url)
 
 } // namespace
 
-EntryChoice choose_entry(ContextEntry entry, std::string_view link_url)
+EntryChoice choose_entry(ContextEntry entry, const ContextTarget& target)
 {
     switch (entry) {
     case ContextEntry::OpenLink:
-        return opens_in_window(link_url) ? EntryChoice::OpenInWindow : EntryChoice::Drop;
+        return opens_in_window(target.link_url) ? EntryChoice::OpenInWindow : EntryChoice::Drop;
+    case ContextEntry::Reload:
+        return target.document == ShownDocument::Pdf ? EntryChoice::ReloadWindow : EntryChoice::Keep;
     case ContextEntry::OpenInNewWindow:
     case ContextEntry::Download:
     case ContextEntry::Inspect:

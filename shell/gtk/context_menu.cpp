@@ -23,6 +23,8 @@ ContextEntry entry_of(WebKitContextMenuAction action)
         return ContextEntry::Download;
     case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
         return ContextEntry::Inspect;
+    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+        return ContextEntry::Reload;
     case WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION:
     case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
     case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
@@ -30,7 +32,6 @@ ContextEntry entry_of(WebKitContextMenuAction action)
     case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
     case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
     case WEBKIT_CONTEXT_MENU_ACTION_STOP:
-    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
     case WEBKIT_CONTEXT_MENU_ACTION_COPY:
     case WEBKIT_CONTEXT_MENU_ACTION_CUT:
     case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
@@ -71,19 +72,29 @@ void open_link(GSimpleAction*, GVariant* link, gpointer view)
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), g_variant_get_string(link, nullptr));
 }
 
-// An entry labelled as the engine's own that loads the link in the view.
-WebKitContextMenuItem* open_in_window_entry(WebKitWebView* view, const char* link)
+void reload(GSimpleAction*, GVariant*, gpointer view)
 {
-    GSimpleAction* action = g_simple_action_new("open-link-in-window", G_VARIANT_TYPE_STRING);
+    webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
+}
+
+// An entry labelled as the engine's own whose action is the view's.
+WebKitContextMenuItem* view_entry(WebKitWebView* view, const char* label, GCallback activate, GVariant* target)
+{
+    GSimpleAction* action = g_simple_action_new("norvak-entry", target ? g_variant_get_type(target) : nullptr);
     // The menu may outlive the view; the connection goes with the view.
-    g_signal_connect_object(action, "activate", G_CALLBACK(open_link), view, GConnectFlags{});
-    WebKitContextMenuItem* entry =
-        webkit_context_menu_item_new_from_gaction(G_ACTION(action), "Open _Link", g_variant_new_string(link));
+    g_signal_connect_object(action, "activate", activate, view, GConnectFlags{});
+    WebKitContextMenuItem* entry = webkit_context_menu_item_new_from_gaction(G_ACTION(action), label, target);
     g_object_unref(action);
     return entry;
 }
 
-void shape(WebKitWebView* view, WebKitContextMenu* menu, const char* link)
+void replace(WebKitContextMenu* menu, WebKitContextMenuItem* entry, WebKitContextMenuItem* replacement, gint position)
+{
+    webkit_context_menu_insert(menu, replacement, position);
+    webkit_context_menu_remove(menu, entry);
+}
+
+void shape(WebKitWebView* view, WebKitContextMenu* menu, const ContextTarget& target, const char* link)
 {
     GList* item = webkit_context_menu_get_items(menu);
     gint position = 0;
@@ -91,25 +102,38 @@ void shape(WebKitWebView* view, WebKitContextMenu* menu, const char* link)
         auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
         // Removing an entry frees its list link, so the next one is taken first.
         item = item->next;
-        switch (choose_entry(entry_of(webkit_context_menu_item_get_stock_action(entry)), link ? link : "")) {
+        switch (choose_entry(entry_of(webkit_context_menu_item_get_stock_action(entry)), target)) {
         case EntryChoice::Keep:
-            if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(entry)) shape(view, submenu, link);
+            if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(entry))
+                shape(view, submenu, target, link);
             ++position;
             break;
         case EntryChoice::Drop:
             webkit_context_menu_remove(menu, entry);
             break;
         case EntryChoice::OpenInWindow:
-            webkit_context_menu_insert(menu, open_in_window_entry(view, link), position++);
-            webkit_context_menu_remove(menu, entry);
+            replace(menu, entry, view_entry(view, "Open _Link", G_CALLBACK(open_link), g_variant_new_string(link)),
+                    position++);
+            break;
+        case EntryChoice::ReloadWindow:
+            replace(menu, entry, view_entry(view, "_Reload", G_CALLBACK(reload), nullptr), position++);
             break;
         }
     }
 }
 
+ShownDocument shown_document(WebKitWebView* view)
+{
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    const char* type = response ? webkit_uri_response_get_mime_type(response) : nullptr;
+    return type && g_ascii_strcasecmp(type, "application/pdf") == 0 ? ShownDocument::Pdf : ShownDocument::Page;
+}
+
 gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer)
 {
-    shape(view, menu, webkit_hit_test_result_get_link_uri(hit));
+    const char* link = webkit_hit_test_result_get_link_uri(hit);
+    shape(view, menu, ContextTarget{link ? link : "", shown_document(view)}, link);
     // FALSE shows what is left.
     return FALSE;
 }

@@ -3,6 +3,7 @@
  * shows that a test cannot read from outside:
  *   spy: loaded URI MIME-TYPE      a load of the web view finished
  *   spy: menu LABEL|LABEL|...      a popup menu opened, its visible items in order
+ *   spy: greyed LABEL|LABEL|...    right after it, those of its items that cannot be chosen
  *   spy: popover LABEL X Y W H     a popover showed, with the label of its button and the
  *                                  button's place on the screen
  *   spy: popover-hidden LABEL      a popover went away
@@ -90,17 +91,23 @@ static gboolean on_map(GSignalInvocationHint* hint, guint count, const GValue* v
     /* Submenus, those of the menu bar among them, hang from an item; a popup does not. */
     if (!GTK_IS_MENU(widget) || GTK_IS_MENU_ITEM(gtk_menu_get_attach_widget(GTK_MENU(widget)))) return TRUE;
     GString* line = g_string_new("spy: menu ");
+    GString* greyed = g_string_new("spy: greyed ");
     GList* items = gtk_container_get_children(GTK_CONTAINER(widget));
-    gboolean first = TRUE;
+    gboolean first = TRUE, first_greyed = TRUE;
     for (GList* item = items; item; item = item->next) {
         GtkWidget* child = GTK_WIDGET(item->data);
         if (GTK_IS_SEPARATOR_MENU_ITEM(child) || !gtk_widget_get_visible(child)) continue;
         const char* label = label_of(child);
         g_string_append_printf(line, "%s%s", first ? "" : "|", label ? label : "");
         first = FALSE;
+        if (!gtk_widget_get_sensitive(child)) {
+            g_string_append_printf(greyed, "%s%s", first_greyed ? "" : "|", label ? label : "");
+            first_greyed = FALSE;
+        }
     }
     g_list_free(items);
-    fprintf(stderr, "%s\n", line->str);
+    fprintf(stderr, "%s\n%s\n", line->str, greyed->str);
+    g_string_free(greyed, TRUE);
     g_string_free(line, TRUE);
     return TRUE;
 }

@@ -277,6 +277,14 @@ class WebView(harness.PortalTest):
         harness.run("xdotool", "click", "3")
         return wait_spy(app, "menu", count)[-1].split("|")
 
+    def choose_entry(self, app, point, count, label):
+        """Opens the count-th context menu at a point of the page and chooses an entry with the keyboard."""
+        entries = self.open_context_menu(app, point, count)
+        greyed = set(wait_spy(app, "greyed", count)[-1].split("|"))
+        usable = [entry for entry in entries if entry not in greyed]
+        self.assertIn(label, usable, entries)
+        harness.run("xdotool", "key", *["Down"] * (usable.index(label) + 1), "Return")
+
     @harness.x11_only(harness.NO_POSITIONS)
     def test_the_context_menu_offers_only_entries_that_work_here(self):
         app = self.context_menu_page()
@@ -305,16 +313,22 @@ class WebView(harness.PortalTest):
         self.portal.page("/app/uploads/rooster.html", "<script src='/app/report.js'></script><script>report('opened', location.href)</script>")
         app = self.context_menu_page()
         # Copy Link Location, then Paste into the field: the link reaches the field through the clipboard.
-        self.assertEqual(self.open_context_menu(app, (40, 440), 1), ["Open Link", "Copy Link Location"])
-        harness.run("xdotool", "key", "Down", "Down", "Return")
-        # Paste is the first entry that acts on an empty field.
-        self.open_context_menu(app, (40, 740), 2)
-        harness.run("xdotool", "key", "Down", "Return")
+        self.choose_entry(app, (40, 440), 1, "Copy Link Location")
+        self.choose_entry(app, (40, 740), 2, "Paste")
         self.assertEqual(self.portal.wait_report("field"), f"{harness.ORIGIN}/app/uploads/rooster.html")
-        self.assertEqual(self.open_context_menu(app, (40, 440), 3)[0], "Open Link")
-        harness.run("xdotool", "key", "Down", "Return")
+        self.choose_entry(app, (40, 440), 3, "Open Link")
         self.assertEqual(self.portal.wait_report("opened"), f"{harness.ORIGIN}/app/uploads/rooster.html")
         self.assertEqual(len(app.windows()), 1)
+
+    @harness.x11_only(harness.NO_POSITIONS)
+    def test_reload_on_a_shown_pdf_loads_the_document_again(self):
+        self.portal.page("/app/", "<script>location.href = '/app/loonstrook.pdf'</script>")
+        self.portal.routes["/app/loonstrook.pdf"] = (200, [("Content-Type", "application/pdf")], red_page_pdf())
+        app = self.start(env=SPY)
+        wait_spy(app, "loaded", 2)
+        self.choose_entry(app, (240, 450), 1, "Reload")
+        self.assertEqual(wait_spy(app, "loaded", 3)[2], f"{harness.ORIGIN}/app/loonstrook.pdf application/pdf")
+        self.assertEqual(len(self.requested("/app/loonstrook.pdf")), 2)
 
     # Side buttons
 

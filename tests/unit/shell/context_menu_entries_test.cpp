@@ -11,6 +11,7 @@ TEST(ContextMenuEntries, EachEntryDoesWhatItSaysOrIsLeftOut)
         ContextEntry entry;
         std::string_view link;
         EntryChoice expected;
+        ShownDocument document = ShownDocument::Page;
     };
     for (const Case& c : std::initializer_list<Case>{
              {ContextEntry::OpenLink, "https://portaal.norvak.nl/app/bestand/7", EntryChoice::OpenInWindow},
@@ -31,8 +32,14 @@ TEST(ContextMenuEntries, EachEntryDoesWhatItSaysOrIsLeftOut)
              {ContextEntry::Inspect, "", EntryChoice::Drop},
              {ContextEntry::InPage, "", EntryChoice::Keep},
              {ContextEntry::InPage, "javascript:void 0", EntryChoice::Keep},
+             {ContextEntry::InPage, "", EntryChoice::Keep, ShownDocument::Pdf},
+             {ContextEntry::Reload, "", EntryChoice::Keep},
+             // The engine's own would empty its PDF viewer.
+             {ContextEntry::Reload, "", EntryChoice::ReloadWindow, ShownDocument::Pdf},
+             {ContextEntry::OpenLink, "https://portaal.norvak.nl/", EntryChoice::OpenInWindow, ShownDocument::Pdf},
          }) {
-        EXPECT_EQ(choose_entry(c.entry, c.link), c.expected) << static_cast<int>(c.entry) << " " << c.link;
+        EXPECT_EQ(choose_entry(c.entry, {c.link, c.document}), c.expected)
+            << static_cast<int>(c.entry) << " " << c.link << " " << static_cast<int>(c.document);
     }
 }
 
