@@ -76,8 +76,8 @@ public:
     [[nodiscard]] PasteButtonChange clicked(InputSource source, Clock::time_point now);
     [[nodiscard]] PasteButtonChange key_pressed(const PasteKeyEvent& event, Clock::time_point now);
     void key_released(const PasteKeyEvent& event);
-    // The platform took the button away itself (a click elsewhere, the window
-    // lost the keyboard) or could not show it.
+    // The platform took the button away itself (Escape or a click elsewhere
+    // in its own hands, the window going) or could not show it.
     void dismissed();
     // The page started another navigation or went away.
     [[nodiscard]] PasteButtonChange page_changed();

@@ -41,9 +41,9 @@ struct ContextTarget {
     ShownDocument document = ShownDocument::Page;
 };
 
-// What becomes of an entry offered on the target. New windows are refused and downloads
-// cancelled as they start, and the inspector is off, so those entries would
-// do nothing. The engine's own Open Link opens a link with a new-window
+// What becomes of an entry offered on the target. New windows are refused
+// and downloads cancelled as they start, and the inspector is off, so those
+// entries would do nothing. The engine's own Open Link opens a link with a new-window
 // target in a new window, which does nothing either; the window loads the
 // link itself instead, for http and https links only: the engine cannot
 // show the others (mail, telephone) and hands them to no program, and a
