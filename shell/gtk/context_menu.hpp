@@ -4,9 +4,11 @@
 
 namespace norvak::shell::gtk {
 
-// Leaves out of the engine's context menu every entry whose action the shell
-// refuses: opening new windows, downloading and the inspector. The rest of
-// the menu is the engine's own. Call once per view; it lives as long as the view.
-void trim_context_menu(WebKitWebView* view);
+// Shapes the engine's context menu by the shell's choice for each entry:
+// entries whose action the shell refuses (new windows, downloads, the
+// inspector) are left out, and Open Link loads the link in this window.
+// The rest of the menu is the engine's own. Call once per view; it lives as
+// long as the view.
+void shape_context_menu(WebKitWebView* view);
 
 } // namespace norvak::shell::gtk

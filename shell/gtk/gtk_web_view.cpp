@@ -209,6 +209,7 @@ GtkNativeWebView::~GtkNativeWebView()
 {
     drags_.reset();
     leave_.reset();
+    paste_.reset();
     if (view_) {
         g_signal_handlers_disconnect_by_data(view_, this);
         g_object_unref(view_);
@@ -235,9 +236,10 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     take_side_buttons(view_);
-    trim_context_menu(view_);
+    shape_context_menu(view_);
     watch_web_process(view_);
     leave_ = std::make_unique<PageLeaveReporter>(view_, options_.on_leave_notice);
+    paste_ = std::make_unique<PasteButton>(view_);
     bound_page_texts(view_);
     // Without the receiver every drag goes to the engine unchanged.
     if (options_.drag_drop_enabled)
@@ -298,6 +300,8 @@ void GtkNativeWebView::notify(const WebViewNotice& notice)
 void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
+    // A read the page on screen asked for is not for the next one.
+    if (event == WEBKIT_LOAD_STARTED) self->paste_->page_changed();
     if (event == WEBKIT_LOAD_COMMITTED) self->page_committed();
     if (event == WEBKIT_LOAD_FINISHED) {
         const char* uri = webkit_web_view_get_uri(view);
@@ -373,6 +377,10 @@ gboolean GtkNativeWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar
 gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data)
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+        self->paste_->ask(WEBKIT_CLIPBOARD_PERMISSION_REQUEST(request));
+        return TRUE;
+    }
     if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE; // the engine's default refusal
     // The request names no origin; it comes from the page on screen, and a
     // cross-origin frame in it may ask only when the page lets it.
@@ -383,8 +391,10 @@ gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissio
     return TRUE;
 }
 
-void GtkNativeWebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer)
+void GtkNativeWebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                                 gpointer data)
 {
+    static_cast<GtkNativeWebView*>(data)->paste_->page_changed();
     // Nothing is reloaded and nothing else happens; one line says why the
     // page went blank, which is how a sandbox that cannot start shows too.
     const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it exceeded its memory limit"

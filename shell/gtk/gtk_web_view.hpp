@@ -2,6 +2,7 @@
 
 #include "shell/gtk/file_drags.hpp"
 #include "shell/gtk/page_leave.hpp"
+#include "shell/gtk/paste_button.hpp"
 #include "shell/platform.hpp"
 
 #include <webkit2/webkit2.h>
@@ -73,6 +74,7 @@ private:
     std::vector<std::unique_ptr<SchemeEntry>> schemes_;
     std::unique_ptr<FileDragReceiver> drags_;
     std::unique_ptr<PageLeaveReporter> leave_;
+    std::unique_ptr<PasteButton> paste_;
     // The URL of the page on screen: the engine's own URL turns to a pending
     // navigation's target before that page commits.
     std::string committed_url_;

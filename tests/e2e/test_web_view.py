@@ -260,8 +260,7 @@ class WebView(harness.PortalTest):
 
     # The context menu
 
-    @harness.x11_only(harness.NO_POSITIONS)
-    def test_the_context_menu_has_no_new_window_or_download_entry_and_keeps_the_rest(self):
+    def context_menu_page(self):
         self.portal.page_file("/app/", "context_menu.html")
         picture = (harness.ROOT / "icons/32x32.png").read_bytes()
         self.portal.routes["/app/photo.png"] = (200, [("Content-Type", "image/png")], picture)
@@ -269,21 +268,66 @@ class WebView(harness.PortalTest):
         self.portal.routes["/app/clip.webm"] = (200, [("Content-Type", "video/webm")], picture)
         app = self.start(env=SPY)
         self.portal.wait_report("shown")
-        cases = [  # what is right-clicked, a point of it, entries that stay
-            ("link", (40, 40), {"Open Link", "Copy Link Location"}),
-            ("image", (40, 140), {"Copy Image", "Copy Image Address"}),
-            ("video", (40, 240), {"Play", "Copy Video Link Location"}),
-            ("frame", (40, 340), {"Back", "Reload"}),
+        return app
+
+    def open_context_menu(self, app, point, count):
+        """Right-clicks a point of the page; the entries of the count-th menu."""
+        self.pointer_to(app, *point)
+        harness.run("xdotool", "click", "3")
+        return wait_spy(app, "menu", count)[-1].split("|")
+
+    def choose_entry(self, app, point, count, label):
+        """Opens the count-th context menu at a point of the page and chooses an entry with the keyboard."""
+        entries = self.open_context_menu(app, point, count)
+        greyed = set(wait_spy(app, "greyed", count)[-1].split("|"))
+        usable = [entry for entry in entries if entry not in greyed]
+        self.assertIn(label, usable, entries)
+        harness.run("xdotool", "key", *["Down"] * (usable.index(label) + 1), "Return")
+
+    @harness.x11_only(harness.NO_POSITIONS)
+    def test_the_context_menu_offers_only_entries_that_work_here(self):
+        app = self.context_menu_page()
+        cases = [  # what is right-clicked, a point of it, entries that stay, entries left out
+            ("link", (40, 40), {"Open Link", "Copy Link Location"}, set()),
+            ("image", (40, 140), {"Copy Image", "Copy Image Address"}, set()),
+            ("video", (40, 240), {"Play", "Copy Video Link Location"}, set()),
+            ("frame", (40, 340), {"Back", "Reload"}, set()),
+            ("new-window link", (40, 440), {"Open Link", "Copy Link Location"}, set()),
+            # The engine shows neither, and no other program is handed them.
+            ("mail link", (40, 540), {"Copy Link Location"}, {"Open Link"}),
+            ("script link", (40, 640), {"Copy Link Location"}, {"Open Link"}),
+            ("editable text", (40, 740), {"Paste", "Select All"}, set()),
         ]
-        for number, (what, point, kept) in enumerate(cases, 1):
+        for number, (what, point, kept, left_out) in enumerate(cases, 1):
             with self.subTest(what):
-                self.pointer_to(app, *point)
-                harness.run("xdotool", "click", "3")
-                entries = wait_spy(app, "menu", number)[-1].split("|")
+                entries = self.open_context_menu(app, point, number)
                 harness.run("xdotool", "key", "Escape")
                 self.assertLessEqual(kept, set(entries), entries)
+                self.assertEqual(left_out & set(entries), set(), entries)
                 dead = [entry for entry in entries if any(word in entry for word in ("New Window", "Download", "Save"))]
                 self.assertEqual(dead, [])
+
+    @harness.x11_only(harness.NO_POSITIONS)
+    def test_open_link_loads_a_new_window_link_in_the_window_and_copy_and_paste_entries_work(self):
+        self.portal.page("/app/uploads/rooster.html", "<script src='/app/report.js'></script><script>report('opened', location.href)</script>")
+        app = self.context_menu_page()
+        # Copy Link Location, then Paste into the field: the link reaches the field through the clipboard.
+        self.choose_entry(app, (40, 440), 1, "Copy Link Location")
+        self.choose_entry(app, (40, 740), 2, "Paste")
+        self.assertEqual(self.portal.wait_report("field"), f"{harness.ORIGIN}/app/uploads/rooster.html")
+        self.choose_entry(app, (40, 440), 3, "Open Link")
+        self.assertEqual(self.portal.wait_report("opened"), f"{harness.ORIGIN}/app/uploads/rooster.html")
+        self.assertEqual(len(app.windows()), 1)
+
+    @harness.x11_only(harness.NO_POSITIONS)
+    def test_reload_on_a_shown_pdf_loads_the_document_again(self):
+        self.portal.page("/app/", "<script>location.href = '/app/loonstrook.pdf'</script>")
+        self.portal.routes["/app/loonstrook.pdf"] = (200, [("Content-Type", "application/pdf")], red_page_pdf())
+        app = self.start(env=SPY)
+        wait_spy(app, "loaded", 2)
+        self.choose_entry(app, (240, 450), 1, "Reload")
+        self.assertEqual(wait_spy(app, "loaded", 3)[2], f"{harness.ORIGIN}/app/loonstrook.pdf application/pdf")
+        self.assertEqual(len(self.requested("/app/loonstrook.pdf")), 2)
 
     # Side buttons
 
