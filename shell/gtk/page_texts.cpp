@@ -1,7 +1,6 @@
 #include "page_texts.hpp"
 
 #include "base/utf8.hpp"
-#include "long_message_dialog.hpp"
 #include "option_list.hpp"
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 namespace norvak::shell::gtk {
 namespace {
 
-// Some fifteen lines of a tooltip or dialog, as GTK wraps them; a longer
+// Some fifteen lines of a tooltip, as GTK wraps them; a longer
 // text is cut there and marked.
 constexpr std::size_t kTextBytes = 1000;
 constexpr std::string_view kCutMark = "…";
@@ -73,15 +72,6 @@ gboolean on_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, Gt
     return TRUE;
 }
 
-// The engine's own dialog lays its whole message out as it is made, so a
-// long one goes to a dialog of the shell's with the message cut short.
-gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer)
-{
-    const std::string_view message = text_of(webkit_script_dialog_get_message(dialog));
-    if (!too_long(message)) return FALSE;
-    return show_long_message_dialog(view, dialog, bounded(message));
-}
-
 gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle* element, gpointer)
 {
     const guint count = webkit_option_menu_get_n_items(menu);
@@ -108,7 +98,6 @@ gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEve
 void bound_page_texts(WebKitWebView* view)
 {
     g_signal_connect(view, "query-tooltip", G_CALLBACK(on_query_tooltip), nullptr);
-    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     g_signal_connect(view, "show-option-menu", G_CALLBACK(on_show_option_menu), nullptr);
 }
 

@@ -4,6 +4,7 @@ reader does, and prints them as JSON; or presses a button in one of them.
     accessibility.py windows PID                 the top-level windows
     accessibility.py tree PID                    the windows and everything in them
     accessibility.py press PID WINDOW BUTTON     acts on the button named BUTTON in the window named WINDOW
+    accessibility.py texts PID WINDOW            the whole text of every node in the window named WINDOW that has one
 
 A node is {"role", "name", "states", "extents": [x, y, width, height] in
 window coordinates, "children"}. It runs under Debian's own interpreter, the
@@ -56,6 +57,18 @@ def find(accessible, role, name, depth=0):
     return None
 
 
+def texts(accessible, depth=0):
+    try:
+        text = accessible.queryText()
+        found = [text.getText(0, text.characterCount)]
+    except NotImplementedError:
+        found = []
+    if depth < MAX_DEPTH:
+        for child in accessible:
+            found += texts(child, depth + 1) if child is not None else []
+    return found
+
+
 def main(command, pid, *names):
     app = application(int(pid))
     windows = [window for window in app if window is not None] if app is not None else []
@@ -72,6 +85,9 @@ def main(command, pid, *names):
                     print(json.dumps(button.queryAction().doAction(0)))
                     return
         sys.exit(f"no button {button_name!r} in a window {window_name!r}")
+    elif command == "texts":
+        (window_name,) = names
+        print(json.dumps([found for window in windows if window.name == window_name for found in texts(window)]))
     else:
         sys.exit(f"unknown command {command!r}")
 
