@@ -1,11 +1,17 @@
 #include "option_list.hpp"
 
+#include "index_list_model.hpp"
+
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace norvak::shell::gtk {
 namespace {
 
-enum Column : int { kLabel, kWeight, kChoosable, kColumnCount };
+// The model holds each row's index only; its label and kind stay in the
+// list's rows, read for the rows in sight.
+constexpr gint kIndex = 0;
 
 // Rows in sight at most; the list scrolls for the rest.
 constexpr int kVisibleRows = 12;
@@ -16,6 +22,8 @@ constexpr const char* kGroupIndent = "    ";
 // The popover and the menu it answers; freed when the popover is destroyed.
 struct OptionList {
     WebKitOptionMenu* menu;
+    std::vector<OptionRow> rows;
+    OptionSearch search;
     GtkWidget* popover = nullptr;
     // Set once the menu has been told it is closed, so it is told once.
     bool closed = false;
@@ -33,18 +41,42 @@ void close_menu(OptionList& list)
     g_object_unref(popover);
 }
 
-gboolean is_choosable(GtkTreeSelection*, GtkTreeModel* model, GtkTreePath* path, gboolean, gpointer)
+std::size_t index_at(GtkTreeModel* model, GtkTreeIter* row)
 {
-    GtkTreeIter row;
-    gboolean choosable = FALSE;
-    if (gtk_tree_model_get_iter(model, &row, path)) gtk_tree_model_get(model, &row, kChoosable, &choosable, -1);
-    return choosable;
+    gint index = 0;
+    gtk_tree_model_get(model, row, kIndex, &index, -1);
+    return static_cast<std::size_t>(index);
 }
 
-void on_row_activated(GtkTreeView* tree, GtkTreePath* path, GtkTreeViewColumn*, gpointer data)
+bool path_choosable(const OptionList& list, GtkTreePath* path)
+{
+    const auto index = static_cast<std::size_t>(gtk_tree_path_get_indices(path)[0]);
+    return index < list.rows.size() && choosable(list.rows[index]);
+}
+
+gboolean is_choosable(GtkTreeSelection*, GtkTreeModel*, GtkTreePath* path, gboolean, gpointer data)
+{
+    return path_choosable(*static_cast<const OptionList*>(data), path);
+}
+
+// GTK's question is inverted: false for a row that matches.
+gboolean search_mismatch(GtkTreeModel* model, gint, const gchar* typed, GtkTreeIter* row, gpointer data)
+{
+    return !static_cast<OptionList*>(data)->search.matches(index_at(model, row), typed ? typed : "");
+}
+
+void show_label(GtkTreeViewColumn*, GtkCellRenderer* text, GtkTreeModel* model, GtkTreeIter* iter, gpointer data)
+{
+    const OptionRow& row = static_cast<const OptionList*>(data)->rows[index_at(model, iter)];
+    const std::string label = row.group_child ? kGroupIndent + row.label : row.label;
+    g_object_set(text, "text", label.c_str(), "weight", row.group_label ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL,
+                 "sensitive", choosable(row) ? TRUE : FALSE, nullptr);
+}
+
+void on_row_activated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointer data)
 {
     auto& list = *static_cast<OptionList*>(data);
-    if (!is_choosable(nullptr, gtk_tree_view_get_model(tree), path, FALSE, nullptr)) return;
+    if (!path_choosable(list, path)) return;
     webkit_option_menu_activate_item(list.menu, static_cast<guint>(gtk_tree_path_get_indices(path)[0]));
     close_menu(list);
 }
@@ -85,31 +117,20 @@ gboolean scroll_to_cursor(gpointer tree)
     return G_SOURCE_REMOVE;
 }
 
-GtkListStore* make_store(const std::vector<OptionRow>& rows)
-{
-    GtkListStore* store = gtk_list_store_new(kColumnCount, G_TYPE_STRING, G_TYPE_INT, G_TYPE_BOOLEAN);
-    for (const OptionRow& row : rows) {
-        const std::string label = row.group_child ? kGroupIndent + row.label : row.label;
-        const int weight = row.group_label ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL;
-        gtk_list_store_insert_with_values(store, nullptr, -1, kLabel, label.c_str(), kWeight, weight, kChoosable,
-                                          row.enabled && !row.group_label, -1);
-    }
-    return store;
-}
-
 struct OptionTree {
     GtkWidget* tree;
     int row_height;
 };
 
-OptionTree make_tree(GtkListStore* store, OptionList& list)
+OptionTree make_tree(GtkTreeModel* model, OptionList& list)
 {
-    GtkWidget* tree = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    GtkWidget* tree = gtk_tree_view_new_with_model(model);
     GtkTreeView* view = GTK_TREE_VIEW(tree);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
     g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", text, "text", kLabel, "weight", kWeight,
-                                                                         "sensitive", kChoosable, nullptr);
+    GtkTreeViewColumn* column = gtk_tree_view_column_new();
+    gtk_tree_view_column_pack_start(column, text, TRUE);
+    gtk_tree_view_column_set_cell_data_func(column, text, show_label, &list, nullptr);
     // Every row as high as the first, so that only the rows in sight are laid out.
     gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
     gtk_tree_view_column_set_expand(column, TRUE);
@@ -118,8 +139,9 @@ OptionTree make_tree(GtkListStore* store, OptionList& list)
     gtk_tree_view_set_headers_visible(view, FALSE);
     gtk_tree_view_set_activate_on_single_click(view, TRUE);
     gtk_tree_view_set_enable_search(view, TRUE);
-    gtk_tree_view_set_search_column(view, kLabel);
-    gtk_tree_selection_set_select_function(gtk_tree_view_get_selection(view), is_choosable, nullptr, nullptr);
+    gtk_tree_view_set_search_column(view, kIndex);
+    gtk_tree_view_set_search_equal_func(view, search_mismatch, &list, nullptr);
+    gtk_tree_selection_set_select_function(gtk_tree_view_get_selection(view), is_choosable, &list, nullptr);
     g_signal_connect(tree, "row-activated", G_CALLBACK(on_row_activated), &list);
     int row_height = 0;
     gtk_cell_renderer_get_preferred_height(text, tree, nullptr, &row_height);
@@ -129,18 +151,20 @@ OptionTree make_tree(GtkListStore* store, OptionList& list)
 } // namespace
 
 void show_option_list(WebKitWebView* view, WebKitOptionMenu* menu, const GdkRectangle& element,
-                      const std::vector<OptionRow>& rows)
+                      std::vector<OptionRow> rows)
 {
-    auto* list = new OptionList{WEBKIT_OPTION_MENU(g_object_ref(menu))};
-    GtkListStore* store = make_store(rows);
-    const auto [tree, row_height] = make_tree(store, *list);
-    g_object_unref(store);
+    OptionSearch search(rows);
+    auto* list = new OptionList{WEBKIT_OPTION_MENU(g_object_ref(menu)), std::move(rows), std::move(search)};
+    const std::vector<OptionRow>& shown = list->rows;
+    GtkTreeModel* model = index_list_model_new(static_cast<gint>(shown.size()));
+    const auto [tree, row_height] = make_tree(model, *list);
+    g_object_unref(model);
 
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_container_add(GTK_CONTAINER(scrolled), tree);
-    const int shown = std::min<int>(static_cast<int>(rows.size()), kVisibleRows);
-    gtk_widget_set_size_request(scrolled, std::max(element.width, kMinimumWidth), shown * row_height);
+    const int in_sight = std::min<int>(static_cast<int>(shown.size()), kVisibleRows);
+    gtk_widget_set_size_request(scrolled, std::max(element.width, kMinimumWidth), in_sight * row_height);
 
     list->popover = gtk_popover_new(GTK_WIDGET(view));
     gtk_popover_set_pointing_to(GTK_POPOVER(list->popover), &element);
@@ -150,9 +174,9 @@ void show_option_list(WebKitWebView* view, WebKitOptionMenu* menu, const GdkRect
     g_signal_connect(list->popover, "destroy", G_CALLBACK(on_popover_destroyed), list);
     g_signal_connect(menu, "close", G_CALLBACK(on_menu_close), list);
 
-    const auto selected = std::ranges::find_if(rows, &OptionRow::selected);
-    if (selected != rows.end()) {
-        GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(selected - rows.begin()), -1);
+    const auto selected = std::ranges::find_if(shown, &OptionRow::selected);
+    if (selected != shown.end()) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(selected - shown.begin()), -1);
         gtk_tree_view_set_cursor(GTK_TREE_VIEW(tree), path, nullptr, FALSE);
         gtk_tree_path_free(path);
     }

@@ -224,7 +224,7 @@ class Regressions(common.ReliabilityTest):
                     late = common.lateness_until_now(app, opened)
                     name = "long_option" if long_bytes else f"{options}_options"
                     figure(f"regressions.select.{name}.ui_loop_worst_late", late, "ms")
-                    self.assertLess(late, 250)
+                    self.assertLess(late, 100)
                     if options > 1:
                         # A click on a row chooses it: a row near the top, below the element.
                         harness.run("xdotool", "mousemove", "--window", app.window, "100", "300", "click", "1")
@@ -238,6 +238,35 @@ class Regressions(common.ReliabilityTest):
                     self.open_select(app)
                     app.key("Home", "Return")
                     self.assertEqual(self.portal.wait_report("select-change"), "o0")
+                    self.assert_alive(app)
+                finally:
+                    app.cleanup()
+
+    def test_opening_searching_and_choosing_in_a_huge_select_keep_the_loop_on_time(self):
+        # Type-ahead search compared every whole label: each key held the loop
+        # 0.13-0.24 s for 10,000 options of a kilobyte. 100,000 options took
+        # 0.1 s to fill the list, and 30,000 options of a kilobyte opened,
+        # if at all, only after the engine's own work on them.
+        for options, option_bytes in [(10000, 1001), (30000, 1001), (100000, 0)]:
+            with self.subTest(options=options, option_bytes=option_bytes):
+                self.forget_reports()
+                self.serve("select", options=options, optionBytes=option_bytes, longBytes=0)
+                app = self.start_probe()
+                try:
+                    self.portal.wait_report("select-ready", timeout=60)
+                    opened = self.open_select(app)
+                    self.wait_list(app)
+                    name = f"{options}x{option_bytes}"
+                    worst = {"open": common.lateness_until_now(app, opened)}
+                    # A text no label starts with makes the search read every row.
+                    for key in ["z", "BackSpace", "o", "p", "t", "i", "o", "n", "space", "1", "2", "Return"]:
+                        pressed = time.monotonic()
+                        app.key(key)
+                        worst[key] = max(worst.get(key, 0), common.lateness_until_now(app, pressed))
+                    for key, late in worst.items():
+                        figure(f"regressions.select_search.{name}.{key}.ui_loop_worst_late", late, "ms")
+                    self.assertLess(max(worst.values()), 100, worst)
+                    self.assertEqual(self.portal.wait_report("select-change"), "o12")
                     self.assert_alive(app)
                 finally:
                     app.cleanup()
@@ -258,6 +287,15 @@ class Regressions(common.ReliabilityTest):
         harness.run("xdotool", "mousemove", "--window", app.window, "100", "100", "click", "1")
         time.sleep(1)
         return clicked
+
+    @staticmethod
+    def wait_list(app, timeout=30):
+        """Waits until the shell's list of a select's options shows (a table on the accessibility bus)."""
+        deadline = time.monotonic() + timeout
+        while not harness.accessibility("showing", app.process.pid, "table"):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the list of options did not open within {timeout} s")
+            time.sleep(0.2)
 
     @staticmethod
     def dialog_texts(app, wanted, timeout=20):
