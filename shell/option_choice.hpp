@@ -42,4 +42,22 @@ private:
     std::string typed_folded_;
 };
 
+// The engine applies a chosen row to the select's options by position, as
+// they are when the choice arrives: a page that swaps its options while the
+// list is open would have another option chosen than the one picked. So the
+// list first asks the page what it holds at that position now.
+
+// The script, for the shell's own script world in the page's main frame,
+// whose result is the label of the list item at `row` of the focused select
+// element (within same-origin frames too), counted as the engine counts its
+// menu's items, or null when there is none or it cannot be reached. Only the
+// number goes into the text.
+[[nodiscard]] std::string option_label_script(std::size_t row);
+
+// Whether the label the engine showed for a row and the one the page holds
+// now name the same option: alike but for case, compatibility forms and
+// runs of white space, which the engine's own label may differ in (styles
+// that change case, the indent of an option within a group).
+[[nodiscard]] bool same_option_label(std::string_view shown, std::string_view now);
+
 } // namespace norvak::shell

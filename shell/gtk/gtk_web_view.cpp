@@ -5,6 +5,7 @@
 #include "scheme_bridge.hpp"
 #include "script_dialog_window.hpp"
 #include "shell/media_capture.hpp"
+#include "shell_world.hpp"
 #include "side_buttons.hpp"
 #include "web_process.hpp"
 
@@ -26,8 +27,7 @@ struct GtkNativeWebView::SchemeEntry {
 
 namespace {
 
-// The script world of the shell's own scripts, and the message handler's name.
-constexpr const char* kShellWorld = "norvak-shell";
+// The message handler's name, in the shell's script world.
 constexpr const char* kMessageHandler = "ipc";
 
 // RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".

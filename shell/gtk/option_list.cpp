@@ -1,8 +1,11 @@
 #include "option_list.hpp"
 
 #include "index_list_model.hpp"
+#include "shell_world.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,15 +22,22 @@ constexpr int kMinimumWidth = 160;
 // Indent of the options within a group, as the engine's menu shows them.
 constexpr const char* kGroupIndent = "    ";
 
-// The popover and the menu it answers; freed when the popover is destroyed.
+// The popover and the menu it answers; released when the popover is
+// destroyed, while a check of a choice may still be on its way.
 struct OptionList {
+    WebKitWebView* view;
     WebKitOptionMenu* menu;
     std::vector<OptionRow> rows;
     OptionSearch search;
     GtkWidget* popover = nullptr;
     // Set once the menu has been told it is closed, so it is told once.
     bool closed = false;
+    // A row was picked and the page is being asked whether it still holds it.
+    bool checking = false;
 };
+
+// The popover's hold on its list.
+using ListHold = std::shared_ptr<OptionList>;
 
 void close_menu(OptionList& list)
 {
@@ -73,12 +83,43 @@ void show_label(GtkTreeViewColumn*, GtkCellRenderer* text, GtkTreeModel* model, 
                  "sensitive", choosable(row) ? TRUE : FALSE, nullptr);
 }
 
+// A picked row and the list it was picked in, while the page is asked.
+struct PickedRow {
+    std::weak_ptr<OptionList> list;
+    guint row;
+};
+
+// The option the employee picked is chosen only if the page holds it at the
+// same place still; otherwise nothing is chosen, and the list closes either way.
+void on_label_now(GObject* view, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<PickedRow> picked(static_cast<PickedRow*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    g_clear_error(&error);
+    std::optional<std::string> now;
+    if (value && jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        now = text;
+        g_free(text);
+    }
+    if (value) g_object_unref(value);
+    const ListHold list = picked->list.lock();
+    if (!list || list->closed) return;
+    const char* shown = webkit_option_menu_item_get_label(webkit_option_menu_get_item(list->menu, picked->row));
+    if (now && same_option_label(shown ? shown : "", *now)) webkit_option_menu_activate_item(list->menu, picked->row);
+    close_menu(*list);
+}
+
 void on_row_activated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointer data)
 {
-    auto& list = *static_cast<OptionList*>(data);
-    if (!path_choosable(list, path)) return;
-    webkit_option_menu_activate_item(list.menu, static_cast<guint>(gtk_tree_path_get_indices(path)[0]));
-    close_menu(list);
+    const ListHold& list = *static_cast<ListHold*>(data);
+    if (list->checking || !path_choosable(*list, path)) return;
+    list->checking = true;
+    const auto row = static_cast<guint>(gtk_tree_path_get_indices(path)[0]);
+    const std::string script = option_label_script(row);
+    webkit_web_view_evaluate_javascript(list->view, script.c_str(), static_cast<gssize>(script.size()), kShellWorld,
+                                        nullptr, nullptr, on_label_now, new PickedRow{list, row});
 }
 
 void on_popover_closed(GtkPopover*, gpointer data)
@@ -97,10 +138,11 @@ void on_menu_close(WebKitOptionMenu*, gpointer data)
 
 void on_popover_destroyed(GtkWidget*, gpointer data)
 {
-    auto* list = static_cast<OptionList*>(data);
-    g_signal_handlers_disconnect_by_data(list->menu, list);
-    g_object_unref(list->menu);
-    delete list;
+    const std::unique_ptr<ListHold> hold(static_cast<ListHold*>(data));
+    OptionList& list = **hold;
+    list.closed = true;
+    g_signal_handlers_disconnect_by_data(list.menu, &list);
+    g_object_unref(list.menu);
 }
 
 // The chosen option in sight, centred where it can be. GTK lays the list
@@ -122,8 +164,9 @@ struct OptionTree {
     int row_height;
 };
 
-OptionTree make_tree(GtkTreeModel* model, OptionList& list)
+OptionTree make_tree(GtkTreeModel* model, ListHold& hold)
 {
+    OptionList& list = *hold;
     GtkWidget* tree = gtk_tree_view_new_with_model(model);
     GtkTreeView* view = GTK_TREE_VIEW(tree);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
@@ -142,7 +185,7 @@ OptionTree make_tree(GtkTreeModel* model, OptionList& list)
     gtk_tree_view_set_search_column(view, kIndex);
     gtk_tree_view_set_search_equal_func(view, search_mismatch, &list, nullptr);
     gtk_tree_selection_set_select_function(gtk_tree_view_get_selection(view), is_choosable, &list, nullptr);
-    g_signal_connect(tree, "row-activated", G_CALLBACK(on_row_activated), &list);
+    g_signal_connect(tree, "row-activated", G_CALLBACK(on_row_activated), &hold);
     int row_height = 0;
     gtk_cell_renderer_get_preferred_height(text, tree, nullptr, &row_height);
     return {tree, row_height};
@@ -154,10 +197,12 @@ void show_option_list(WebKitWebView* view, WebKitOptionMenu* menu, const GdkRect
                       std::vector<OptionRow> rows)
 {
     OptionSearch search(rows);
-    auto* list = new OptionList{WEBKIT_OPTION_MENU(g_object_ref(menu)), std::move(rows), std::move(search)};
+    auto* hold = new ListHold(std::make_shared<OptionList>(
+        OptionList{view, WEBKIT_OPTION_MENU(g_object_ref(menu)), std::move(rows), std::move(search)}));
+    OptionList* list = hold->get();
     const std::vector<OptionRow>& shown = list->rows;
     GtkTreeModel* model = index_list_model_new(static_cast<gint>(shown.size()));
-    const auto [tree, row_height] = make_tree(model, *list);
+    const auto [tree, row_height] = make_tree(model, *hold);
     g_object_unref(model);
 
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
@@ -171,7 +216,7 @@ void show_option_list(WebKitWebView* view, WebKitOptionMenu* menu, const GdkRect
     gtk_popover_set_position(GTK_POPOVER(list->popover), GTK_POS_BOTTOM);
     gtk_container_add(GTK_CONTAINER(list->popover), scrolled);
     g_signal_connect(list->popover, "closed", G_CALLBACK(on_popover_closed), list);
-    g_signal_connect(list->popover, "destroy", G_CALLBACK(on_popover_destroyed), list);
+    g_signal_connect(list->popover, "destroy", G_CALLBACK(on_popover_destroyed), hold);
     g_signal_connect(menu, "close", G_CALLBACK(on_menu_close), list);
 
     const auto selected = std::ranges::find_if(shown, &OptionRow::selected);

@@ -271,6 +271,24 @@ class Regressions(common.ReliabilityTest):
                 finally:
                     app.cleanup()
 
+    def test_options_swapped_while_the_list_is_open_are_not_chosen_by_position(self):
+        # The engine applied the picked row's position to the options the
+        # page held by then: the employee picked "option 2" and got whatever
+        # the page had put in its place.
+        self.serve("select", options=2000, longBytes=0, swapAfterMs=1500)
+        app = self.start_probe()
+        self.portal.wait_report("select-ready")
+        self.open_select(app)
+        self.wait_list(app)
+        self.portal.wait_report("options-swapped")
+        app.key("Down", "Down", "Return")
+        # Opened again, the list shows what the page holds now, and a pick there is chosen.
+        self.open_select(app)
+        self.wait_list(app)
+        app.key("Down", "Return")
+        self.assertEqual(self.portal.wait_report("select-change"), "s1", "an option the employee never saw was chosen")
+        self.assert_alive(app)
+
     def test_a_short_select_is_the_engines_own_menu(self):
         self.serve("select", options=3, longBytes=0)
         app = self.start_probe()

@@ -1,6 +1,8 @@
+#include "node_runner.hpp"
 #include "shell/option_choice.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -62,6 +64,81 @@ TEST(OptionSearch, MatchesTheStartOfALabelWhateverItsCaseAndForm)
     OptionSearch search(rows);
     for (const Case& c : cases)
         EXPECT_EQ(search.matches(c.row, c.typed), c.matches) << c.row << " " << c.typed;
+}
+
+TEST(SameOptionLabel, IgnoresCaseFormsAndWhiteSpaceButNotTheText)
+{
+    struct Case {
+        const char* shown;
+        const char* now;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"option 2", "option 2", true},    {"OPTION 2", "option 2", true},   {"    Utrecht", "Utrecht", true},
+        {"Den  Haag\n", "Den Haag", true}, {"ＴＯＫＹＯ", "tokyo", true},    {"", "", true},
+        {"option 2", "swapped 2", false},  {"option 2", "option 20", false}, {"Den Haag", "DenHaag", false},
+        {"", "option 0", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(same_option_label(c.shown, c.now), c.same) << c.shown << " / " << c.now;
+}
+
+// A page as the label script sees it, from a JSON description: the focused
+// element, down through frames, and a select's children.
+constexpr const char* kFakeDocument = R"js(
+const fs = require("fs");
+const [scriptFile, pageJson] = process.argv.slice(2);
+const build = (node) => {
+  if (node.crossOrigin) return { tagName: node.tagName, get contentDocument() { throw new Error("SecurityError"); } };
+  const element = { ...node, children: (node.children || []).map(build) };
+  if (node.inner) element.contentDocument = { activeElement: build(node.inner) };
+  return element;
+};
+globalThis.document = { activeElement: build(JSON.parse(pageJson)) };
+process.stdout.write(JSON.stringify(eval(fs.readFileSync(scriptFile, "utf8"))));
+)js";
+
+nlohmann::json label_in_page(std::size_t row, const nlohmann::json& focused)
+{
+    const norvak::testing::ScratchFolder folder;
+    const auto page = folder.write("page.js", kFakeDocument);
+    const auto script = folder.write("script.js", option_label_script(row));
+    const auto ran = norvak::testing::run_node({page.string(), script.string(), focused.dump()});
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    return nlohmann::json::parse(ran.output, nullptr, false);
+}
+
+TEST(OptionLabelScript, CountsTheItemsAsTheEngineDoesAndReachesOnlyWhatItMay)
+{
+    const auto option = [](const char* label) { return nlohmann::json{{"tagName", "OPTION"}, {"label", label}}; };
+    const nlohmann::json select = {
+        {"tagName", "SELECT"},
+        {"children",
+         {option("een"),
+          {{"tagName", "OPTGROUP"}, {"label", "Noord"}, {"children", {option("twee"), option("drie")}}},
+          {{"tagName", "HR"}},
+          {{"tagName", "SCRIPT"}},
+          option("vier")}},
+    };
+    struct Case {
+        const char* name;
+        std::size_t row;
+        nlohmann::json focused;
+        nlohmann::json label;
+    };
+    const std::vector<Case> cases = {
+        {"first option", 0, select, "een"},
+        {"group label", 1, select, "Noord"},
+        {"option in a group", 3, select, "drie"},
+        {"separator", 4, select, ""},
+        {"after what is no item", 5, select, "vier"},
+        {"past the end", 6, select, nullptr},
+        {"in a frame of the same origin", 0, {{"tagName", "IFRAME"}, {"inner", select}}, "een"},
+        {"in a frame of another origin", 0, {{"tagName", "IFRAME"}, {"crossOrigin", true}}, nullptr},
+        {"focus elsewhere", 0, {{"tagName", "INPUT"}}, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(label_in_page(c.row, c.focused), c.label) << c.name;
 }
 
 } // namespace
