@@ -67,6 +67,20 @@ GtkWidget* message_view(const char* message)
     return scrolled;
 }
 
+// The dialog's window over the view's, with its answers: every window of a
+// page's dialog is made here.
+GtkDialog* dialog_window(WebKitWebView* view, ShellDialogForm form)
+{
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+    GtkDialog* box = GTK_DIALOG(
+        gtk_dialog_new_with_buttons(kScriptDialogTitle, parent, GTK_DIALOG_DESTROY_WITH_PARENT, nullptr, nullptr));
+    if (form.can_decline) gtk_dialog_add_button(box, "_Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(box, "_OK", GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(box, GTK_RESPONSE_OK);
+    return box;
+}
+
 } // namespace
 
 ScriptDialogKind script_dialog_kind(WebKitScriptDialog* dialog)
@@ -86,15 +100,8 @@ ScriptDialogKind script_dialog_kind(WebKitScriptDialog* dialog)
 
 void show_script_dialog_window(WebKitWebView* view, WebKitScriptDialog* dialog, ShellDialogForm form)
 {
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-    GtkWidget* window =
-        gtk_dialog_new_with_buttons(kScriptDialogTitle, parent, GTK_DIALOG_DESTROY_WITH_PARENT, nullptr, nullptr);
-    GtkDialog* box = GTK_DIALOG(window);
-    if (form.can_decline) gtk_dialog_add_button(box, "_Cancel", GTK_RESPONSE_CANCEL);
-    GtkWidget* ok = gtk_dialog_add_button(box, "_OK", GTK_RESPONSE_OK);
-    gtk_dialog_set_default_response(box, GTK_RESPONSE_OK);
-
+    GtkDialog* box = dialog_window(view, form);
+    GtkWidget* window = GTK_WIDGET(box);
     GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(box));
     gtk_box_set_spacing(content, kMessageMargin);
     gtk_box_pack_start(content, message_view(webkit_script_dialog_get_message(dialog)), TRUE, TRUE, 0);
@@ -110,7 +117,8 @@ void show_script_dialog_window(WebKitWebView* view, WebKitScriptDialog* dialog, 
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), pending);
     gtk_widget_show_all(window);
     // Return answers OK at once; the message is there to read, not to type in.
-    gtk_widget_grab_focus(pending->entry ? GTK_WIDGET(pending->entry) : ok);
+    gtk_widget_grab_focus(pending->entry ? GTK_WIDGET(pending->entry)
+                                         : gtk_dialog_get_widget_for_response(box, GTK_RESPONSE_OK));
 }
 
 } // namespace norvak::shell::gtk
