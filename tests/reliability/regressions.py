@@ -209,6 +209,21 @@ class Regressions(common.ReliabilityTest):
                 finally:
                     app.cleanup()
 
+    def test_a_frame_of_another_origin_cannot_speak_as_the_portal(self):
+        # The shell's dialog was titled with the top page's host whichever
+        # frame asked, so a frame of another origin spoke as the portal.
+        self.portal.page("/app/frame_dialog.html", common.page("regressions.html", {"name": "dialog", "kind": "confirm", "bytes": 1500}))
+        self.serve("frame", frame=f"{OTHER_ORIGIN}/app/frame_dialog.html")
+        app = self.start_probe()
+        self.portal.wait_report("dialog-asking")
+        dialog = self.wait_window(app, lambda window: window != app.window)
+        self.assertIsNotNone(dialog, "no dialog window was shown")
+        self.assertEqual(harness.run("xdotool", "getwindowname", dialog).stdout.strip(), DIALOG_TITLE)
+        self.assertEqual(self.dialog_texts(app, lambda text: text.startswith("x x")), ["x " * 750])
+        harness.run("xdotool", "windowactivate", "--sync", dialog, check=False)
+        harness.run("xdotool", "key", "Escape")
+        self.assertEqual(self.portal.wait_report("dialog-answer"), False)
+
     def test_a_select_of_many_or_long_options_opens_without_a_stall(self):
         # The engine's dropdown made one GTK menu item per option and laid
         # them all out: 30,000 options held the loop four seconds when the
