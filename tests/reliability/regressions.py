@@ -257,7 +257,7 @@ class Regressions(common.ReliabilityTest):
                 finally:
                     app.cleanup()
 
-    def test_opening_searching_and_choosing_in_a_huge_select_keep_the_loop_on_time(self):
+    def test_opening_moving_searching_and_choosing_in_a_huge_select_keep_the_loop_on_time(self):
         # Type-ahead search compared every whole label: each key held the loop
         # 0.13-0.24 s for 10,000 options of a kilobyte. 100,000 options took
         # 0.1 s to fill the list, and 30,000 options of a kilobyte opened,
@@ -273,8 +273,10 @@ class Regressions(common.ReliabilityTest):
                     self.wait_list(app)
                     name = f"{options}x{option_bytes}"
                     worst = {"open": common.lateness_until_now(app, opened)}
-                    # A text no label starts with makes the search read every row.
-                    for key in ["z", "BackSpace", "o", "p", "t", "i", "o", "n", "space", "1", "2", "Return"]:
+                    # Moves first; then a text no label starts with, which makes the
+                    # search read every row, and a search that finds its row.
+                    for key in ["End", "Home", "Page_Down", "z", "BackSpace", "o", "p", "t", "i", "o", "n", "space", "1",
+                                "2", "Return"]:
                         pressed = time.monotonic()
                         app.key(key)
                         worst[key] = max(worst.get(key, 0), common.lateness_until_now(app, pressed))
