@@ -60,7 +60,8 @@ GtkWidget* message_view(const char* message)
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     GtkScrolledWindow* window = GTK_SCROLLED_WINDOW(scrolled);
     gtk_scrolled_window_set_policy(window, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    gtk_scrolled_window_set_min_content_width(window, kMessageWidth);
+    // A text view that wraps asks for hardly any width of its own.
+    gtk_widget_set_size_request(scrolled, kMessageWidth, -1);
     gtk_scrolled_window_set_max_content_height(window, kMessageMaxHeight);
     gtk_scrolled_window_set_propagate_natural_height(window, TRUE);
     gtk_container_add(GTK_CONTAINER(scrolled), text);
