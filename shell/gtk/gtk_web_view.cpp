@@ -3,7 +3,9 @@
 #include "context_menu.hpp"
 #include "page_texts.hpp"
 #include "scheme_bridge.hpp"
+#include "script_dialog_window.hpp"
 #include "shell/media_capture.hpp"
+#include "shell_world.hpp"
 #include "side_buttons.hpp"
 #include "web_process.hpp"
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace norvak::shell::gtk {
@@ -24,8 +27,7 @@ struct GtkNativeWebView::SchemeEntry {
 
 namespace {
 
-// The script world of the shell's own scripts, and the message handler's name.
-constexpr const char* kShellWorld = "norvak-shell";
+// The message handler's name, in the shell's script world.
 constexpr const char* kMessageHandler = "ipc";
 
 // RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".
@@ -233,6 +235,7 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     take_side_buttons(view_);
@@ -406,6 +409,19 @@ void GtkNativeWebView::on_web_process_terminated(WebKitWebView*, WebKitWebProces
 gboolean GtkNativeWebView::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer)
 {
     // Pages never open the print dialog; printing is a bridge command.
+    return TRUE;
+}
+
+// Every dialog a page's script asks for comes here, once.
+gboolean GtkNativeWebView::on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self)
+{
+    const std::optional<ShellDialogForm> form = shell_dialog_form(script_dialog_kind(dialog));
+    if (!form) {
+        static_cast<GtkNativeWebView*>(self)->leave_->dialog_shown();
+        // Unhandled, so that the engine shows its own dialog.
+        return FALSE;
+    }
+    show_script_dialog_window(view, dialog, *form);
     return TRUE;
 }
 

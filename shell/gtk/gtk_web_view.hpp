@@ -63,6 +63,7 @@ private:
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self);
     static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
     static gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer self);
+    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, gpointer self);
 

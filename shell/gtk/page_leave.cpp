@@ -8,7 +8,6 @@ PageLeaveReporter::PageLeaveReporter(WebKitWebView* view, std::function<void(con
     : view_(view), report_(std::make_shared<Report>(std::move(report)))
 {
     g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
-    g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_process_ended), this);
 }
 
@@ -35,12 +34,9 @@ void PageLeaveReporter::on_close(WebKitWebView*, gpointer self)
     (*static_cast<PageLeaveReporter*>(self)->report_)(leave_notice::Agreed{});
 }
 
-gboolean PageLeaveReporter::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self)
+void PageLeaveReporter::dialog_shown()
 {
-    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
-        (*static_cast<PageLeaveReporter*>(self)->report_)(leave_notice::DialogShown{});
-    // Unhandled, so that the engine shows its own dialog.
-    return FALSE;
+    (*report_)(leave_notice::DialogShown{});
 }
 
 void PageLeaveReporter::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self)

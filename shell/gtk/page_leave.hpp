@@ -20,12 +20,13 @@ public:
     PageLeaveReporter& operator=(const PageLeaveReporter&) = delete;
 
     void ask();
+    // The engine shows its leave-page dialog for the question.
+    void dialog_shown();
 
 private:
     using Report = std::function<void(const LeaveNotice&)>;
 
     static void on_close(WebKitWebView*, gpointer self);
-    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
     static void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
     WebKitWebView* view_;

@@ -1,19 +1,20 @@
 #include "page_texts.hpp"
 
 #include "base/utf8.hpp"
-#include "long_message_dialog.hpp"
 #include "option_list.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace norvak::shell::gtk {
 namespace {
 
-// Some fifteen lines of a tooltip or dialog, as GTK wraps them; a longer
+// Some fifteen lines of a tooltip, as GTK wraps them; a longer
 // text is cut there and marked.
 constexpr std::size_t kTextBytes = 1000;
 constexpr std::string_view kCutMark = "…";
@@ -73,33 +74,59 @@ gboolean on_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, Gt
     return TRUE;
 }
 
-// The engine's own dialog lays its whole message out as it is made, so a
-// long one goes to a dialog of the shell's with the message cut short.
-gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer)
+std::string_view item_label(WebKitOptionMenu* menu, guint index)
 {
-    const std::string_view message = text_of(webkit_script_dialog_get_message(dialog));
-    if (!too_long(message)) return FALSE;
-    return show_long_message_dialog(view, dialog, bounded(message));
+    return text_of(webkit_option_menu_item_get_label(webkit_option_menu_get_item(menu, index)));
+}
+
+// A menu handed to the shell's list, until the list is made.
+struct PendingMenu {
+    WebKitWebView* view;
+    WebKitOptionMenu* menu;
+    GdkRectangle element;
+    // The engine closed the menu before the list was made.
+    bool closed = false;
+};
+
+void on_pending_menu_closed(WebKitOptionMenu*, gpointer pending)
+{
+    static_cast<PendingMenu*>(pending)->closed = true;
+}
+
+gboolean open_shell_list(gpointer data)
+{
+    const std::unique_ptr<PendingMenu> pending(static_cast<PendingMenu*>(data));
+    WebKitOptionMenu* menu = pending->menu;
+    g_signal_handlers_disconnect_by_data(menu, pending.get());
+    if (!pending->closed) {
+        const guint count = webkit_option_menu_get_n_items(menu);
+        std::vector<OptionRow> rows;
+        rows.reserve(count);
+        for (guint index = 0; index < count; ++index) {
+            WebKitOptionMenuItem* item = webkit_option_menu_get_item(menu, index);
+            rows.push_back({bounded(item_label(menu, index)), webkit_option_menu_item_is_group_label(item) != FALSE,
+                            webkit_option_menu_item_is_group_child(item) != FALSE,
+                            webkit_option_menu_item_is_enabled(item) != FALSE,
+                            webkit_option_menu_item_is_selected(item) != FALSE});
+        }
+        show_option_list(pending->view, menu, pending->element, std::move(rows));
+    }
+    g_object_unref(menu);
+    g_object_unref(pending->view);
+    return G_SOURCE_REMOVE;
 }
 
 gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle* element, gpointer)
 {
     const guint count = webkit_option_menu_get_n_items(menu);
-    const auto label = [menu](guint index) {
-        return text_of(webkit_option_menu_item_get_label(webkit_option_menu_get_item(menu, index)));
-    };
-    const auto short_label = [&](guint index) { return !too_long(label(index)); };
+    const auto short_label = [menu](guint index) { return !too_long(item_label(menu, index)); };
     if (count <= kEngineMenuItems && std::ranges::all_of(std::views::iota(0U, count), short_label)) return FALSE;
-    std::vector<OptionRow> rows;
-    rows.reserve(count);
-    for (guint index = 0; index < count; ++index) {
-        WebKitOptionMenuItem* item = webkit_option_menu_get_item(menu, index);
-        rows.push_back({bounded(label(index)), webkit_option_menu_item_is_group_label(item) != FALSE,
-                        webkit_option_menu_item_is_group_child(item) != FALSE,
-                        webkit_option_menu_item_is_enabled(item) != FALSE,
-                        webkit_option_menu_item_is_selected(item) != FALSE});
-    }
-    show_option_list(view, menu, *element, rows);
+    // The engine has just spent a while on the menu's items (30,000 options
+    // of a kilobyte: some 75 ms), so the list is made in a turn of its own.
+    auto* pending =
+        new PendingMenu{WEBKIT_WEB_VIEW(g_object_ref(view)), WEBKIT_OPTION_MENU(g_object_ref(menu)), *element};
+    g_signal_connect(menu, "close", G_CALLBACK(on_pending_menu_closed), pending);
+    g_idle_add_full(G_PRIORITY_HIGH_IDLE, open_shell_list, pending, nullptr);
     return TRUE;
 }
 
@@ -108,7 +135,6 @@ gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEve
 void bound_page_texts(WebKitWebView* view)
 {
     g_signal_connect(view, "query-tooltip", G_CALLBACK(on_query_tooltip), nullptr);
-    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     g_signal_connect(view, "show-option-menu", G_CALLBACK(on_show_option_menu), nullptr);
 }
 

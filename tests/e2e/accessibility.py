@@ -4,6 +4,8 @@ reader does, and prints them as JSON; or presses a button in one of them.
     accessibility.py windows PID                 the top-level windows
     accessibility.py tree PID                    the windows and everything in them
     accessibility.py press PID WINDOW BUTTON     acts on the button named BUTTON in the window named WINDOW
+    accessibility.py showing PID ROLE            whether a node of the role is showing in any window, outside the page
+    accessibility.py texts PID WINDOW            the whole text of every node in the window named WINDOW that has one
 
 A node is {"role", "name", "states", "extents": [x, y, width, height] in
 window coordinates, "children"}. It runs under Debian's own interpreter, the
@@ -19,6 +21,9 @@ from gi.repository import GLib
 
 # Deep enough for any test page; a bound, so a page cannot make the walk endless.
 MAX_DEPTH = 60
+# A search for a role looks at this many children of each node: a list of
+# thousands of rows would take minutes over the bus.
+MAX_CHILDREN = 20
 
 
 def application(pid):
@@ -56,6 +61,28 @@ def find(accessible, role, name, depth=0):
     return None
 
 
+def showing(accessible, role, depth=0):
+    if accessible.getRoleName() == role and accessible.getState().contains(pyatspi.STATE_SHOWING):
+        return True
+    # The page's own nodes are the web process's, which may be busy.
+    if depth >= MAX_DEPTH or accessible.getRoleName() == "document web":
+        return False
+    children = (accessible.getChildAtIndex(index) for index in range(min(accessible.childCount, MAX_CHILDREN)))
+    return any(showing(child, role, depth + 1) for child in children if child is not None)
+
+
+def texts(accessible, depth=0):
+    try:
+        text = accessible.queryText()
+        found = [text.getText(0, text.characterCount)]
+    except NotImplementedError:
+        found = []
+    if depth < MAX_DEPTH:
+        for child in accessible:
+            found += texts(child, depth + 1) if child is not None else []
+    return found
+
+
 def main(command, pid, *names):
     app = application(int(pid))
     windows = [window for window in app if window is not None] if app is not None else []
@@ -72,6 +99,12 @@ def main(command, pid, *names):
                     print(json.dumps(button.queryAction().doAction(0)))
                     return
         sys.exit(f"no button {button_name!r} in a window {window_name!r}")
+    elif command == "showing":
+        (role,) = names
+        print(json.dumps(any(showing(window, role) for window in windows)))
+    elif command == "texts":
+        (window_name,) = names
+        print(json.dumps([found for window in windows if window.name == window_name for found in texts(window)]))
     else:
         sys.exit(f"unknown command {command!r}")
 

@@ -14,6 +14,8 @@ from common import REFUSED, figure
 OTHER_ORIGIN = f"http://localhost:{harness.PORT}"
 PRINT_REFUSED = {"error": REFUSED.format("plugin:webview|print")}
 MIB = 1024 * 1024
+# The shell's dialog for a page's alert, confirm and prompt names no host.
+DIALOG_TITLE = "Message from a web page"
 # The portal's policy that makes the transport fall back to the channel.
 CHANNEL_ONLY = ("Content-Security-Policy", "default-src 'self' 'unsafe-inline'; connect-src 'self'")
 
@@ -150,7 +152,7 @@ class Regressions(common.ReliabilityTest):
         self.assertLess(height, 400, "the tooltip holds more than a few lines")
         self.assert_alive(app)
 
-    def test_a_dialog_of_megabytes_is_shown_cut_short_without_a_stall(self):
+    def test_a_dialog_of_megabytes_is_shown_without_a_stall_and_answered(self):
         # The engine's own dialog laid the whole message out as it was made:
         # an alert of 2 MB held the loop for six seconds, and no user had to
         # do anything for it.
@@ -164,14 +166,13 @@ class Regressions(common.ReliabilityTest):
                 try:
                     self.portal.wait_report("dialog-asking")
                     asked = time.monotonic()
-                    # Titled with the host of the page that asks.
                     dialog = self.wait_window(app, lambda window: window != app.window and
-                                              harness.run("xdotool", "getwindowname", window).stdout.strip() == "127.0.0.1")
+                                              harness.run("xdotool", "getwindowname", window).stdout.strip() == DIALOG_TITLE)
                     late = common.lateness_until_now(app, asked)
                     figure(f"regressions.long_dialog.{kind}.ui_loop_worst_late", late, "ms")
-                    self.assertLess(late, 250)
+                    self.assertLess(late, 100)
                     self.assertIsNotNone(dialog, "no dialog was shown")
-                    self.assertLess(self.height(dialog), 600, "the dialog holds more than a few lines")
+                    self.assertLess(self.height(dialog), 600, "the dialog grew with its message instead of scrolling")
                     harness.run("xdotool", "windowactivate", "--sync", dialog, check=False)
                     harness.run("xdotool", "key", key)
                     self.assertEqual(self.portal.wait_report("dialog-answer"), answer)
@@ -179,13 +180,49 @@ class Regressions(common.ReliabilityTest):
                 finally:
                     app.cleanup()
 
-    def test_a_short_dialog_is_the_engines_own(self):
-        self.serve("dialog", kind="confirm", bytes=20)
+    def test_a_confirm_reaches_a_screen_reader_whole(self):
+        # The engine's dialog, drawn inside the view, left no trace on the
+        # accessibility bus, and the shell's own one cut a longer message at
+        # 1,000 bytes: the employee answered a question they could not read.
+        # Past a few megabytes the start is shown with a note of the rest.
+        for size, left_out in [(20, 0), (1500, 0), (3 * MIB, 0), (6 * MIB, 2 * MIB)]:
+            with self.subTest(size=size):
+                self.forget_reports()
+                self.serve("dialog", kind="confirm", bytes=size)
+                app = self.start_probe()
+                try:
+                    self.portal.wait_report("dialog-asking")
+                    message = "x " * (size // 2)
+                    shown = self.dialog_texts(app, lambda text: text.startswith("x x"))
+                    self.assertEqual(len(shown), 1, "no one text of the dialog holds the message")
+                    if left_out:
+                        note = f"[{left_out} more bytes not shown]"
+                        self.assertTrue(shown[0].endswith(note), shown[0][-80:])
+                        self.assertTrue(message.startswith(shown[0][:-len(note)]))
+                        self.assertEqual(len(shown[0]) - len(note), size - left_out)
+                    else:
+                        self.assertEqual(shown[0], message)
+                    dialog = self.wait_window(app, lambda window: window != app.window)
+                    harness.run("xdotool", "windowactivate", "--sync", dialog, check=False)
+                    harness.run("xdotool", "key", "Return")
+                    self.assertEqual(self.portal.wait_report("dialog-answer"), True)
+                finally:
+                    app.cleanup()
+
+    def test_a_frame_of_another_origin_cannot_speak_as_the_portal(self):
+        # The shell's dialog was titled with the top page's host whichever
+        # frame asked, so a frame of another origin spoke as the portal.
+        self.portal.page("/app/frame_dialog.html", common.page("regressions.html", {"name": "dialog", "kind": "confirm", "bytes": 1500}))
+        self.serve("frame", frame=f"{OTHER_ORIGIN}/app/frame_dialog.html")
         app = self.start_probe()
         self.portal.wait_report("dialog-asking")
-        self.assertIsNone(self.wait_window(app, lambda window: window != app.window, timeout=2))
-        app.key("Return")
-        self.assertEqual(self.portal.wait_report("dialog-answer"), True)
+        dialog = self.wait_window(app, lambda window: window != app.window)
+        self.assertIsNotNone(dialog, "no dialog window was shown")
+        self.assertEqual(harness.run("xdotool", "getwindowname", dialog).stdout.strip(), DIALOG_TITLE)
+        self.assertEqual(self.dialog_texts(app, lambda text: text.startswith("x x")), ["x " * 750])
+        harness.run("xdotool", "windowactivate", "--sync", dialog, check=False)
+        harness.run("xdotool", "key", "Escape")
+        self.assertEqual(self.portal.wait_report("dialog-answer"), False)
 
     def test_a_select_of_many_or_long_options_opens_without_a_stall(self):
         # The engine's dropdown made one GTK menu item per option and laid
@@ -202,7 +239,7 @@ class Regressions(common.ReliabilityTest):
                     late = common.lateness_until_now(app, opened)
                     name = "long_option" if long_bytes else f"{options}_options"
                     figure(f"regressions.select.{name}.ui_loop_worst_late", late, "ms")
-                    self.assertLess(late, 250)
+                    self.assertLess(late, 100)
                     if options > 1:
                         # A click on a row chooses it: a row near the top, below the element.
                         harness.run("xdotool", "mousemove", "--window", app.window, "100", "300", "click", "1")
@@ -220,6 +257,55 @@ class Regressions(common.ReliabilityTest):
                 finally:
                     app.cleanup()
 
+    def test_opening_moving_searching_and_choosing_in_a_huge_select_keep_the_loop_on_time(self):
+        # Type-ahead search compared every whole label: each key held the loop
+        # 0.13-0.24 s for 10,000 options of a kilobyte. 100,000 options took
+        # 0.1 s to fill the list, and 30,000 options of a kilobyte opened,
+        # if at all, only after the engine's own work on them.
+        for options, option_bytes in [(10000, 1001), (30000, 1001), (100000, 0)]:
+            with self.subTest(options=options, option_bytes=option_bytes):
+                self.forget_reports()
+                self.serve("select", options=options, optionBytes=option_bytes, longBytes=0)
+                app = self.start_probe()
+                try:
+                    self.portal.wait_report("select-ready", timeout=60)
+                    opened = self.open_select(app)
+                    self.wait_list(app)
+                    name = f"{options}x{option_bytes}"
+                    worst = {"open": common.lateness_until_now(app, opened)}
+                    # Moves first; then a text no label starts with, which makes the
+                    # search read every row, and a search that finds its row.
+                    for key in ["End", "Home", "Page_Down", "z", "BackSpace", "o", "p", "t", "i", "o", "n", "space", "1",
+                                "2", "Return"]:
+                        pressed = time.monotonic()
+                        app.key(key)
+                        worst[key] = max(worst.get(key, 0), common.lateness_until_now(app, pressed))
+                    for key, late in worst.items():
+                        figure(f"regressions.select_search.{name}.{key}.ui_loop_worst_late", late, "ms")
+                    self.assertLess(max(worst.values()), 100, worst)
+                    self.assertEqual(self.portal.wait_report("select-change"), "o12")
+                    self.assert_alive(app)
+                finally:
+                    app.cleanup()
+
+    def test_options_swapped_while_the_list_is_open_are_not_chosen_by_position(self):
+        # The engine applied the picked row's position to the options the
+        # page held by then: the employee picked "option 2" and got whatever
+        # the page had put in its place.
+        self.serve("select", options=2000, longBytes=0, swapAfterMs=1500)
+        app = self.start_probe()
+        self.portal.wait_report("select-ready")
+        self.open_select(app)
+        self.wait_list(app)
+        self.portal.wait_report("options-swapped")
+        app.key("Down", "Down", "Return")
+        # Opened again, the list shows what the page holds now, and a pick there is chosen.
+        self.open_select(app)
+        self.wait_list(app)
+        app.key("Down", "Return")
+        self.assertEqual(self.portal.wait_report("select-change"), "s1", "an option the employee never saw was chosen")
+        self.assert_alive(app)
+
     def test_a_short_select_is_the_engines_own_menu(self):
         self.serve("select", options=3, longBytes=0)
         app = self.start_probe()
@@ -236,6 +322,28 @@ class Regressions(common.ReliabilityTest):
         harness.run("xdotool", "mousemove", "--window", app.window, "100", "100", "click", "1")
         time.sleep(1)
         return clicked
+
+    @staticmethod
+    def wait_list(app, timeout=30):
+        """Waits until the shell's list of a select's options shows (a table on the accessibility bus)."""
+        deadline = time.monotonic() + timeout
+        while not harness.accessibility("showing", app.process.pid, "table"):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the list of options did not open within {timeout} s")
+            time.sleep(0.2)
+
+    @staticmethod
+    def dialog_texts(app, wanted, timeout=20):
+        """The wanted texts of the shell's dialog as a screen reader reads them, with the
+        line breaks the dialog adds taken out; empty when none came by the timeout."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            texts = harness.accessibility("texts", app.process.pid, DIALOG_TITLE, timeout=60)
+            found = [text.replace("\n", "") for text in texts if wanted(text)]
+            if found:
+                return found
+            time.sleep(0.2)
+        return []
 
     @staticmethod
     def height(window):
