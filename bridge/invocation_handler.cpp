@@ -51,7 +51,7 @@ void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
     // The body is read only for a request that holds the key: the engine
     // can crash handing over a body a page made of a Blob, and only the
     // shell's own transport, which sends none, has the key.
-    if (!admits(head->request)) return std::move(responder).drop();
+    if (!admits(head->request.key)) return std::move(responder).drop();
     head->request.page = page;
 
     std::move(body).read([self = weak_from_this(), head = std::move(*head),
@@ -75,15 +75,7 @@ void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
 
 void InvocationHandler::handle_message(shell::PageMessage message) const
 {
-    auto& [body, frame_url, refusal, page] = message;
-    switch (refusal) {
-    case shell::MessageRefusal::TooLarge:
-        return page_->evaluate_script(page, console_error_script(message_too_large_text()));
-    case shell::MessageRefusal::TooManyInFlight:
-        return page_->evaluate_script(page, console_error_script(too_many_in_flight_text()));
-    case shell::MessageRefusal::None:
-        break;
-    }
+    auto& [body, frame_url, page] = message;
     if (!body) return;
     if (frame_url && !is_valid_utf8(*frame_url)) return;
     Result<Url> origin_url = frame_url ? Url::parse(*frame_url) : fail("url", "no frame URL");
@@ -97,11 +89,20 @@ void InvocationHandler::handle_message(shell::PageMessage message) const
         size, [self = shared_from_this(), text = std::move(*body), origin = std::move(*origin_url), page]() mutable {
             if (!is_valid_utf8(text)) return;
             auto request = parse_invocation_message(text, std::move(origin));
-            if (!request) return self->page_->evaluate_script(page, console_error_script(request.error().message));
-            if (!self->admits(*request)) return;
+            if (!request) return self->refuse_message(page, request.error());
+            if (!self->admits(request->key)) return;
             self->answer_message(page, std::move(*request));
         });
     if (!taken) page_->evaluate_script(page, console_error_script(too_many_in_flight_text()));
+}
+
+void InvocationHandler::refuse_message(shell::PageId page, const MessageError& error) const
+{
+    if (!error.address) return page_->evaluate_script(page, console_error_script(error.text));
+    const MessageAddress& address = *error.address;
+    if (!admits(address.key)) return;
+    page_->evaluate_script(
+        page, run_callback_script(address.success_id, address.failure_id, refusal(error.text), address.page_mark));
 }
 
 void InvocationHandler::answer_message(shell::PageId page, InvocationRequest request) const
@@ -136,9 +137,9 @@ bool InvocationHandler::run(std::size_t bytes, std::function<void()> work) const
     return true;
 }
 
-bool InvocationHandler::admits(const InvocationRequest& request) const
+bool InvocationHandler::admits(std::string_view key) const
 {
-    if (key_.matches(request.key)) return true;
+    if (key_.matches(key)) return true;
     diagnose("norvak: dropped a page invocation that carried a wrong invocation key\n");
     return false;
 }

@@ -325,17 +325,8 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
         return text;
     };
     // The relay sends { frame, body }: the frame's own URL and the text the
-    // page posted, both within their bounds; or { refused } with the reason
-    // it kept a message back.
-    PageMessage received;
-    received.page = self->page_;
-    if (auto refused = text_of("refused")) {
-        received.refusal = *refused == kRefusedInFlight ? MessageRefusal::TooManyInFlight : MessageRefusal::TooLarge;
-    } else {
-        received.body = text_of("body");
-        received.frame_url = text_of("frame");
-    }
-    self->options_.on_message(std::move(received));
+    // page posted, both within their bounds. What it refuses never comes.
+    self->options_.on_message(PageMessage{text_of("body"), text_of("frame"), self->page_});
     return TRUE;
 }
 
