@@ -28,6 +28,8 @@ inline constexpr std::size_t kMaxPageBytesInFlight = 2 * kMaxBodyBytes;
 // page's own process.
 inline constexpr std::size_t kChannelWindowBytes = kMaxChannelMessageBytes;
 inline constexpr std::size_t kChannelWindowMessages = 16;
+// The relay hands over one message even when it alone fills the window.
+static_assert(kMaxChannelMessageBytes <= kChannelWindowBytes);
 // The URL of the page that sends a channel message, which the shell copies
 // with it: as long as a URL the scheme takes.
 inline constexpr std::size_t kMaxFrameUrlBytes = kMaxRequestUrlBytes;

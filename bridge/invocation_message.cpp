@@ -1,6 +1,5 @@
 #include "invocation_message.hpp"
 
-#include "invocation_limits.hpp"
 #include "page_json.hpp"
 #include "page_scripts.hpp"
 
@@ -177,8 +176,6 @@ Result<void> read_invocation(Json& message, InvocationRequest& request)
 
 std::expected<InvocationRequest, MessageError> parse_invocation_message(std::string_view text, Url frame_url)
 {
-    // Larger texts are not read at all; the page's side keeps to the bound.
-    if (text.size() > kMaxChannelMessageBytes) return std::unexpected(MessageError{message_too_large_text(), {}});
     auto message = parse_page_json(text);
     if (!message) return std::unexpected(MessageError{message.error().message, address_of(text)});
     if (!message->is_object()) return std::unexpected(MessageError{refuse("expected an object").error().message, {}});

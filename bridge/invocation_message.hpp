@@ -28,7 +28,8 @@ struct MessageError {
 };
 
 // Reads the JSON text of an invocation message posted to the message
-// channel; the frame's URL becomes the origin.
+// channel, at most kMaxChannelMessageBytes of it; the frame's URL becomes
+// the origin.
 [[nodiscard]] std::expected<InvocationRequest, MessageError> parse_invocation_message(std::string_view text,
                                                                                       Url frame_url);
 

@@ -145,11 +145,15 @@ using LeaveNotice =
 
 // A message a page posted to the invocation channel, from page `page` of the
 // view. The body is absent when the page posted something other than a
-// string; the frame URL is absent when the engine reported none.
+// string; the frame URL is absent when the engine reported none. The
+// receipt, held while the shell works on the message and let go from any
+// thread, tells the page's relay that the shell is done with it: the relay
+// hands over more only as earlier ones are done.
 struct PageMessage {
     std::optional<std::string> body;
     std::optional<std::string> frame_url;
     PageId page = 0;
+    std::shared_ptr<const void> receipt;
 };
 
 struct SchemeRegistration {

@@ -6,10 +6,12 @@
     const eventType = @@value:channel_event@@;
     const utf8Length = @@raw:utf8_length@@;
     const maxBytes = @@value:max_message_bytes@@;
-    // What the shell has been handed and not yet taken is held to one
-    // window: the shell's main thread copies each text out of the engine,
-    // and takes all that has arrived at once. The rest waits here,
-    // in the page's own process, up to the page's bound; more is refused.
+    // What the shell has been handed and is not done with is held to one
+    // window: its main thread copies each text out of the engine and takes
+    // all that has arrived at once, and its workers hold the large ones
+    // until they are read. The shell answers a message once it is done with
+    // it. The rest waits here, in the page's own process, up to the page's
+    // bound; more is refused.
     const windowBytes = @@value:window_bytes@@;
     const windowMessages = @@value:window_messages@@;
     const maxBytesWaiting = @@value:max_bytes_in_flight@@;

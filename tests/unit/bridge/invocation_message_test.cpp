@@ -153,31 +153,55 @@ TEST_F(MessageChannel, FailsAnUnreadableMessageWhereItCanAndPrintsItOtherwise)
     EXPECT_EQ(std::ranges::count(::testing::internal::GetCapturedStderr(), '\n'), 1);
 }
 
-// A text longer than the shell reads is not read; the page's side never
-// sends one.
+// What the relay never lets through is dropped with a diagnostic: a text
+// longer than the shell reads, or one beyond the relay's window. Large
+// messages wait for a worker within that window; once they have run, the
+// whole window is free again, a dropped one's bytes included.
 TEST_F(MessageChannel, RefusesTooLargeTextsAndTooManyBytesInFlight)
 {
-    const std::string too_large = R"(console.error("invocation message is larger than 1048576 bytes"))";
-    const std::string in_flight = "console.error(" + nlohmann::json(too_many_in_flight_text()).dump() + ")";
-    EXPECT_THAT(send(std::string(kMaxChannelMessageBytes + 1, ' ')), ElementsAre(too_large));
+    ::testing::internal::CaptureStderr();
+    EXPECT_THAT(send(std::string(kMaxChannelMessageBytes + 1, ' ')), IsEmpty());
+    EXPECT_EQ(std::ranges::count(::testing::internal::GetCapturedStderr(), '\n'), 1);
 
-    // Large messages wait for a worker; while they fill the page's bound,
-    // the next is refused, and once they have run the whole bound is free
-    // again, the refused message's bytes included.
-    const std::string large =
-        message("plugin:window|close", "\"" + std::string(kMaxChannelMessageBytes - 200, 'x') + "\"");
-    const std::size_t fitting = kMaxPageBytesInFlight / large.size();
+    const std::string large = message("plugin:window|close", "\"" + std::string(300 * 1024, 'x') + "\"");
+    const std::size_t fitting = kChannelWindowBytes / large.size();
+    ASSERT_GT(fitting, 1u);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const std::size_t before = page_->scripts().size();
         for (std::size_t i = 0; i < fitting; ++i)
             handler_->handle_message({large, std::string(kPortalPage)});
-        EXPECT_EQ(page_->scripts().size(), before);
+        ::testing::internal::CaptureStderr();
         handler_->handle_message({large, std::string(kPortalPage)});
-        EXPECT_EQ(page_->scripts().back(), in_flight);
+        EXPECT_EQ(std::ranges::count(::testing::internal::GetCapturedStderr(), '\n'), 1);
         EXPECT_EQ(run_offloaded(), fitting);
-        EXPECT_EQ(page_->scripts().size(), before + fitting + 1);
+        EXPECT_EQ(page_->scripts().size(), before + fitting);
         EXPECT_EQ(page_->scripts().back(), run_callback(22, R"("Command plugin:window|close not allowed by ACL")"));
+    }
+}
+
+// The relay hands over more only as the shell is done with what it has: a
+// message's receipt goes once its work has run, at once for a small one.
+// Scheme bodies waiting for a worker take none of the channel's room.
+TEST_F(MessageChannel, HoldsEachReceiptUntilItsWorkIsDone)
+{
+    const std::string quoted = "\"" + std::string(kMaxBodyBytes - 2, 'x') + "\"";
+    for (std::size_t i = 0; i < kMaxPageBytesInFlight / kMaxBodyBytes; ++i)
+        post_later(
+            {"POST", "ipc://localhost/plugin%3Awindow%7Cclose", valid_headers(), Bytes(quoted.begin(), quoted.end())});
+
+    const std::string refused = run_callback(22, R"("Command plugin:window|close not allowed by ACL")");
+    for (const std::string& text :
+         {message("plugin:window|close"), message("plugin:window|close", "\"" + std::string(300 * 1024, 'x') + "\"")}) {
+        const bool small = text.size() <= InvocationHandler::kInlineBytes;
+        SCOPED_TRACE(small ? "small" : "large");
+        bool done = false;
+        handler_->handle_message({text, std::string(kPortalPage), 1,
+                                  std::shared_ptr<const void>(nullptr, [&done](const void*) { done = true; })});
+        EXPECT_EQ(done, small);
+        if (!small) EXPECT_EQ(run_offloaded(), 3u) << "the two bodies and the message";
+        EXPECT_TRUE(done);
+        EXPECT_EQ(page_->scripts().back(), refused);
     }
 }
 
