@@ -189,20 +189,21 @@
         });
     }
 
-    // The message's JSON text, its payload last, so that the shell can
-    // still read the ids, key and mark before it when the payload is what
-    // it cannot parse; undefined when JSON cannot carry the payload, which
-    // would leave it out.
+    // The message's JSON text: the ids, key and mark first and the payload
+    // last, so that the shell can still read where to send its refusal
+    // when what it cannot parse is one of the page's texts (a lone
+    // surrogate in the command, a header or the payload). Undefined when
+    // JSON cannot carry the payload, which would leave it out.
     function channelText(invocation) {
         const payload = encodePayload({ __proto__: null, payload: invocation.payload }).data;
         if (payload === '{}') return undefined;
         const head = encodePayload({
             __proto__: null,
-            cmd: invocation.cmd,
             callback: invocation.callback,
             error: invocation.error,
             __SHELL_INVOKE_KEY__: invokeKey,
             [pageMarkName]: pageMark,
+            cmd: invocation.cmd,
             options: { __proto__: null, ...invocation.options, customProtocolIpcBlocked: schemeFailed },
         }).data;
         // Two JSON objects' texts joined into one: the head's closing brace

@@ -141,10 +141,12 @@ class Regressions(common.ReliabilityTest):
         got = self.portal.wait_report("settled", timeout=120)
         not_json = {"error": "the invocation's payload cannot be written as JSON"}
         parse_error = r"^\[json\.exception\.parse_error\.101\] parse error at line 1, column \d+: .*surrogate U\+D800"
-        lone = got.get("channel: a lone surrogate", {})
-        got["channel: a lone surrogate"] = bool(re.match(parse_error, lone.get("error", ""))) or lone
+        for name in ("channel: a lone surrogate", "channel: a lone surrogate in the command"):
+            lone = got.get(name, {})
+            got[name] = bool(re.match(parse_error, lone.get("error", ""))) or lone
         self.assertEqual(got, {
             "channel: a lone surrogate": True,
+            "channel: a lone surrogate in the command": True,
             "scheme: a function payload": not_json,
             "switch to the channel": PRINT_REFUSED,
             "channel: a function payload": not_json,

@@ -850,9 +850,9 @@ test('every invocation settles: what either transport cannot carry is refused wi
     await settle();
     assert.equal(relay.handed.length, 1, 'a message within the bound reaches the shell');
     const message = JSON.parse(relay.handed[0].message.body);
-    assert.equal(Object.keys(message).at(-1), 'payload', 'ids, key and mark come before the payload');
-    assert.deepEqual(Object.keys(message).sort(),
-        ['__SHELL_INVOKE_KEY__', '__SHELL_PAGE__', 'callback', 'cmd', 'error', 'options', 'payload']);
+    assert.deepEqual(Object.keys(message),
+        ['callback', 'error', '__SHELL_INVOKE_KEY__', '__SHELL_PAGE__', 'cmd', 'options', 'payload'],
+        'what addresses the answer comes before every text of the page');
 
     // Texts the relay keeps back while the shell has not taken the earlier
     // ones: those past its bound fail at once, the rest reach the shell.
