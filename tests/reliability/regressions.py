@@ -153,6 +153,7 @@ class Regressions(common.ReliabilityTest):
             "channel: 600,000 two-byte characters": {"error": "invocation message is larger than 1048576 bytes"},
             "channel: a payload too deep": {"error": "JSON nesting is deeper than 512 levels"},
             "channel: a page URL over 64 KiB": {"error": "the page's URL is longer than 65536 bytes"},
+            "channel: a page URL with a stray percent sign": PRINT_REFUSED,
             # 33 wait within the relay's bound of 32 MiB beside the one the shell has.
             "channel: forty megabytes at once": {
                 json.dumps(PRINT_REFUSED, separators=(",", ":")): 34,
