@@ -65,6 +65,25 @@ bool host_as_the_engine_reads_it(std::string_view host, std::string_view authori
     });
 }
 
+// The URL Standard keeps a "%" that starts no escape as written; the parser
+// refuses the whole URL for it, although the web engine hands out such URLs
+// (a page at "?q=100%"). Past the authority it is written as the escape of
+// itself instead, which changes no origin.
+std::string with_stray_percents_escaped(std::string_view text)
+{
+    std::size_t from = text.find(':');
+    if (from == std::string_view::npos) return std::string(text);
+    if (text.substr(from + 1).starts_with("//")) from += 3 + written_authority(text).size();
+    std::string escaped(text.substr(0, from));
+    for (std::size_t i = from; i < text.size(); ++i) {
+        escaped += text[i];
+        const bool starts_escape =
+            i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]);
+        if (text[i] == '%' && !starts_escape) escaped += "25";
+    }
+    return escaped;
+}
+
 std::string lowercase(std::string text)
 {
     std::ranges::transform(text, text.begin(), [](char c) { return g_ascii_tolower(c); });
@@ -77,7 +96,7 @@ Result<Url> Url::parse(std::string_view text)
 {
     // The parser reads a C string; a NUL would silently cut the URL short.
     if (text.contains('\0')) return fail("url", "NUL character in URL");
-    std::string owned(text);
+    std::string owned = with_stray_percents_escaped(text);
     GError* error = nullptr;
     std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_ENCODED, &error));
     if (!uri) {

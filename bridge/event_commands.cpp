@@ -2,6 +2,7 @@
 
 #include "event_name.hpp"
 #include "event_scripts.hpp"
+#include "run_callback_script.hpp"
 
 #include <array>
 #include <limits>
@@ -155,8 +156,10 @@ InvocationResult EventCommandSet::listen(std::string_view command, const Invocat
 
     const ListenerId id = registry_.take_id();
     // The page-side entry is on its way before the record exists, so any
-    // delivery that finds the record reaches the page after the entry.
-    evaluate_(request.webview_label, request.page, listener_registration_script(*event, id, *target, *handler));
+    // delivery that finds the record reaches the page after the entry. Like
+    // the answer, it runs only in the document that asked.
+    evaluate_(request.webview_label, request.page,
+              only_in_document(listener_registration_script(*event, id, *target, *handler), request.page_mark));
     registry_.add({request.webview_label, std::move(*event), std::move(*target), id, request.page});
     return Succeeded{id};
 }

@@ -20,6 +20,9 @@ void diagnose(const char* line)
     std::fputs(line, stderr);
 }
 
+// Only a sender that goes round the page's relay can send such a message.
+constexpr const char* kBeyondTheRelay = "norvak: dropped an invocation message beyond the relay's bounds\n";
+
 } // namespace
 
 std::shared_ptr<InvocationHandler> InvocationHandler::create(const InvocationKey& key, const ConfigBundle& bundle,
@@ -51,7 +54,7 @@ void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
     // The body is read only for a request that holds the key: the engine
     // can crash handing over a body a page made of a Blob, and only the
     // shell's own transport, which sends none, has the key.
-    if (!admits(head->request)) return std::move(responder).drop();
+    if (!admits(head->request.key)) return std::move(responder).drop();
     head->request.page = page;
 
     std::move(body).read([self = weak_from_this(), head = std::move(*head),
@@ -61,8 +64,8 @@ void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
         const std::size_t size = bytes.size();
         // Shared so that a refusal below can still answer it.
         auto answer = std::make_shared<shell::SchemeResponder>(std::move(responder));
-        const bool taken =
-            handler->run(size, [handler, head = std::move(head), bytes = std::move(bytes), answer]() mutable {
+        const bool taken = handler->run(
+            size, Waiting::SchemeBody, [handler, head = std::move(head), bytes = std::move(bytes), answer]() mutable {
                 auto request = add_scheme_body(std::move(head), std::move(bytes));
                 if (!request) return std::move(*answer).respond(request_error_answer(request.error().message));
                 handler->dispatch_request(std::move(*request), ResultCallback([answer](const InvocationResult& result) {
@@ -75,15 +78,7 @@ void InvocationHandler::handle_scheme_request(shell::SchemeCall call) const
 
 void InvocationHandler::handle_message(shell::PageMessage message) const
 {
-    auto& [body, frame_url, refusal, page] = message;
-    switch (refusal) {
-    case shell::MessageRefusal::TooLarge:
-        return page_->evaluate_script(page, console_error_script(message_too_large_text()));
-    case shell::MessageRefusal::TooManyInFlight:
-        return page_->evaluate_script(page, console_error_script(too_many_in_flight_text()));
-    case shell::MessageRefusal::None:
-        break;
-    }
+    auto& [body, frame_url, page, receipt] = message;
     if (!body) return;
     if (frame_url && !is_valid_utf8(*frame_url)) return;
     Result<Url> origin_url = frame_url ? Url::parse(*frame_url) : fail("url", "no frame URL");
@@ -92,16 +87,28 @@ void InvocationHandler::handle_message(shell::PageMessage message) const
         return;
     }
 
+    // The relay lets no longer text through, nor more than its window.
     const std::size_t size = body->size();
-    const bool taken = run(
-        size, [self = shared_from_this(), text = std::move(*body), origin = std::move(*origin_url), page]() mutable {
-            if (!is_valid_utf8(text)) return;
-            auto request = parse_invocation_message(text, std::move(origin));
-            if (!request) return self->page_->evaluate_script(page, console_error_script(request.error().message));
-            if (!self->admits(*request)) return;
-            self->answer_message(page, std::move(*request));
-        });
-    if (!taken) page_->evaluate_script(page, console_error_script(too_many_in_flight_text()));
+    if (size > kMaxChannelMessageBytes) return diagnose(kBeyondTheRelay);
+    const bool taken = run(size, Waiting::ChannelMessage,
+                           [self = shared_from_this(), text = std::move(*body), origin = std::move(*origin_url), page,
+                            receipt = std::move(receipt)]() mutable {
+                               if (!is_valid_utf8(text)) return;
+                               auto request = parse_invocation_message(text, std::move(origin));
+                               if (!request) return self->refuse_message(page, request.error());
+                               if (!self->admits(request->key)) return;
+                               self->answer_message(page, std::move(*request));
+                           });
+    if (!taken) diagnose(kBeyondTheRelay);
+}
+
+void InvocationHandler::refuse_message(shell::PageId page, const MessageError& error) const
+{
+    if (!error.address) return page_->evaluate_script(page, console_error_script(error.text));
+    const MessageAddress& address = *error.address;
+    if (!admits(address.key)) return;
+    page_->evaluate_script(
+        page, run_callback_script(address.success_id, address.failure_id, refusal(error.text), address.page_mark));
 }
 
 void InvocationHandler::answer_message(shell::PageId page, InvocationRequest request) const
@@ -116,29 +123,44 @@ void InvocationHandler::answer_message(shell::PageId page, InvocationRequest req
                      }));
 }
 
-bool InvocationHandler::run(std::size_t bytes, std::function<void()> work) const
+bool InvocationHandler::run(std::size_t bytes, Waiting kind, std::function<void()> work) const
 {
     if (bytes <= kInlineBytes) {
         work();
         return true;
     }
-    if (offloaded_bytes_.fetch_add(bytes) + bytes > kMaxPageBytesInFlight) {
-        offloaded_bytes_.fetch_sub(bytes);
+    std::atomic<std::size_t>* waiting = nullptr;
+    std::size_t bound = 0;
+    switch (kind) {
+    case Waiting::SchemeBody:
+        waiting = &waiting_body_bytes_;
+        bound = kMaxPageBytesInFlight;
+        break;
+    case Waiting::ChannelMessage:
+        waiting = &waiting_message_bytes_;
+        bound = kChannelWindowBytes;
+        break;
+    }
+    if (waiting->fetch_add(bytes) + bytes > bound) {
+        waiting->fetch_sub(bytes);
         return false;
     }
-    // The count is given back however the task ends, run or dropped.
+    // The count is given back however the task ends, run or dropped; the
+    // handler it belongs to lives as long.
     struct Lease {
         std::shared_ptr<const InvocationHandler> handler;
+        std::atomic<std::size_t>& waiting;
         std::size_t bytes;
-        ~Lease() { handler->offloaded_bytes_.fetch_sub(bytes); }
+        ~Lease() { waiting.fetch_sub(bytes); }
     };
-    offload_([lease = std::make_shared<Lease>(shared_from_this(), bytes), work = std::move(work)] { work(); });
+    offload_(
+        [lease = std::make_shared<Lease>(shared_from_this(), *waiting, bytes), work = std::move(work)] { work(); });
     return true;
 }
 
-bool InvocationHandler::admits(const InvocationRequest& request) const
+bool InvocationHandler::admits(std::string_view key) const
 {
-    if (key_.matches(request.key)) return true;
+    if (key_.matches(key)) return true;
     diagnose("norvak: dropped a page invocation that carried a wrong invocation key\n");
     return false;
 }

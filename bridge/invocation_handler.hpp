@@ -2,6 +2,7 @@
 
 #include "command_registry.hpp"
 #include "dispatch.hpp"
+#include "invocation_message.hpp"
 #include "page_channel.hpp"
 
 #include "base/invocation_key.hpp"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace norvak::bridge {
 
@@ -53,13 +55,22 @@ private:
 
     // The key check: false, after one diagnostic line, when the request must
     // be dropped unanswered.
-    [[nodiscard]] bool admits(const InvocationRequest& request) const;
-    // Runs the work of `bytes` bytes here or on a worker. Work waiting for a
-    // worker counts against the page's bound of bytes in flight; false, and
-    // nothing run, when it does not fit.
-    [[nodiscard]] bool run(std::size_t bytes, std::function<void()> work) const;
+    [[nodiscard]] bool admits(std::string_view key) const;
+    // What work waiting for a worker counts against: a scheme body against
+    // the page's bound of bytes in flight; a channel message against the
+    // relay's window, which the relay keeps to, since each message's
+    // receipt is held until its work is done. So a page's bodies never
+    // crowd out its messages, which could not be answered when refused.
+    enum class Waiting { SchemeBody, ChannelMessage };
+    // Runs the work of `bytes` bytes here or on a worker; false, and nothing
+    // run, when work waiting for a worker does not fit its bound.
+    [[nodiscard]] bool run(std::size_t bytes, Waiting kind, std::function<void()> work) const;
     void dispatch_request(InvocationRequest request, ResultCallback respond) const;
     void answer_message(shell::PageId page, InvocationRequest request) const;
+    // A message that could not be read fails its invocation when it holds
+    // the key and names its ids; without them it can only be shown in the
+    // page's console.
+    void refuse_message(shell::PageId page, const MessageError& error) const;
 
     const InvocationKey& key_;
     const ConfigBundle& bundle_;
@@ -68,7 +79,8 @@ private:
     std::string webview_label_;
     std::shared_ptr<PageChannel> page_;
     Offload offload_;
-    mutable std::atomic<std::size_t> offloaded_bytes_{0};
+    mutable std::atomic<std::size_t> waiting_body_bytes_{0};
+    mutable std::atomic<std::size_t> waiting_message_bytes_{0};
 };
 
 } // namespace norvak::bridge

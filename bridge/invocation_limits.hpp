@@ -28,10 +28,19 @@ inline constexpr std::size_t kMaxPageBytesInFlight = 2 * kMaxBodyBytes;
 // page's own process.
 inline constexpr std::size_t kChannelWindowBytes = kMaxChannelMessageBytes;
 inline constexpr std::size_t kChannelWindowMessages = 16;
+// The relay hands over one message even when it alone fills the window.
+static_assert(kMaxChannelMessageBytes <= kChannelWindowBytes);
+// The URL of the page that sends a channel message, which the shell copies
+// with it: as long as a URL the scheme takes.
+inline constexpr std::size_t kMaxFrameUrlBytes = kMaxRequestUrlBytes;
 
-// The texts of the refusals these bounds make.
+// The texts of the refusals these bounds make, and of the page side's
+// refusal of a payload JSON cannot carry (a function, a symbol), which
+// would otherwise reach the shell as no payload at all.
 [[nodiscard]] std::string body_too_large_text();
 [[nodiscard]] std::string message_too_large_text();
+[[nodiscard]] std::string url_too_long_text();
 [[nodiscard]] std::string too_many_in_flight_text();
+[[nodiscard]] std::string payload_not_json_text();
 
 } // namespace norvak::bridge

@@ -21,29 +21,33 @@ using enum SlotKind;
 // Each template with the fills it takes; a mismatch between a template's
 // placeholders and its slots stops the build.
 constexpr ScriptTemplate<1> kMessageChannel{templates::kMessageChannel, {{{Value, "channel_event"}}}};
-constexpr ScriptTemplate<8> kMessageRelay{templates::kMessageRelay,
+constexpr ScriptTemplate<7> kMessageRelay{templates::kMessageRelay,
                                           {{{Value, "channel_event"},
+                                            {Raw, "utf8_length"},
                                             {Value, "max_message_bytes"},
                                             {Value, "window_bytes"},
                                             {Value, "window_messages"},
                                             {Value, "max_bytes_in_flight"},
-                                            {Value, "max_url_bytes"},
-                                            {Value, "refused_too_large"},
-                                            {Value, "refused_in_flight"}}}};
+                                            {Value, "max_url_bytes"}}}};
 constexpr ScriptTemplate<0> kBridgeBase{templates::kBridgeBase, {}};
-constexpr ScriptTemplate<11> kTransport{templates::kTransport,
+constexpr ScriptTemplate<15> kTransport{templates::kTransport,
                                         {{{Value, "invoke_key"},
                                           {Value, "os_name"},
                                           {Value, "channel_fetch_command"},
                                           {Raw, "payload_encoder"},
+                                          {Raw, "utf8_length"},
                                           {Value, "max_body_bytes"},
                                           {Value, "max_message_bytes"},
+                                          {Value, "max_url_bytes"},
                                           {Value, "max_bytes_in_flight"},
                                           {Value, "body_too_large"},
                                           {Value, "message_too_large"},
+                                          {Value, "url_too_long"},
                                           {Value, "too_many_in_flight"},
+                                          {Value, "not_json"},
                                           {Value, "page_mark_name"}}}};
 constexpr ScriptTemplate<0> kPayloadEncoder{templates::kPayloadEncoder, {}};
+constexpr ScriptTemplate<0> kUtf8Length{templates::kUtf8Length, {}};
 constexpr ScriptTemplate<2> kMetadata{templates::kMetadata, {{{Value, "window_label"}, {Value, "webview_label"}}}};
 constexpr ScriptTemplate<5> kCoreBundle{templates::kCoreBundle,
                                         {{{Raw, "prototype_freeze"},
@@ -69,6 +73,7 @@ static_assert(slots_match(kMessageRelay));
 static_assert(slots_match(kBridgeBase));
 static_assert(slots_match(kTransport));
 static_assert(slots_match(kPayloadEncoder));
+static_assert(slots_match(kUtf8Length));
 static_assert(slots_match(kMetadata));
 static_assert(slots_match(kCoreBundle));
 static_assert(slots_match(kPrototypeFreeze));
@@ -131,17 +136,18 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
         std::ranges::any_of(windows, [](const WindowDefinition& window) { return window.zoom_hotkeys_enabled; });
     return RunScripts{
         .message_channel = fill_template(kMessageChannel, {channel_event}),
-        .message_relay =
-            fill_template(kMessageRelay, {channel_event, std::to_string(kMaxChannelMessageBytes),
-                                          std::to_string(kChannelWindowBytes), std::to_string(kChannelWindowMessages),
-                                          std::to_string(kMaxPageBytesInFlight), std::to_string(kMaxRequestUrlBytes),
-                                          json_string(shell::kRefusedTooLarge), json_string(shell::kRefusedInFlight)}),
+        .message_relay = fill_template(
+            kMessageRelay, {channel_event, std::string(kUtf8Length.text), std::to_string(kMaxChannelMessageBytes),
+                            std::to_string(kChannelWindowBytes), std::to_string(kChannelWindowMessages),
+                            std::to_string(kMaxPageBytesInFlight), std::to_string(kMaxFrameUrlBytes)}),
         .transport =
             fill_template(kTransport, {json_string(key.text()), json_string(kOsName), json_string(kChannelFetchCommand),
-                                       std::string(kPayloadEncoder.text), std::to_string(kMaxBodyBytes),
-                                       std::to_string(kMaxChannelMessageBytes), std::to_string(kMaxPageBytesInFlight),
+                                       std::string(kPayloadEncoder.text), std::string(kUtf8Length.text),
+                                       std::to_string(kMaxBodyBytes), std::to_string(kMaxChannelMessageBytes),
+                                       std::to_string(kMaxFrameUrlBytes), std::to_string(kMaxPageBytesInFlight),
                                        json_string(body_too_large_text()), json_string(message_too_large_text()),
-                                       json_string(too_many_in_flight_text()), json_string(kPageMarkName)}),
+                                       json_string(url_too_long_text()), json_string(too_many_in_flight_text()),
+                                       json_string(payload_not_json_text()), json_string(kPageMarkName)}),
         .path = fill_template(kPath, {json_string(kPathSeparator), json_string(kPathDelimiter)}),
         .event_layer = fill_template(kEventLayer, {json_string(kListenersObjectGlobal)}),
         .drag_regions = fill_template(kDragRegions, {json_string(kOsName)}),

@@ -59,6 +59,13 @@ std::string callback_data(std::string json_text)
     return wrapped += "')";
 }
 
+std::string only_in_document(std::string script, const std::optional<std::string>& page_mark)
+{
+    if (!page_mark) return script;
+    return "if (window.__SHELL_INTERNALS__." + std::string(kPageMarkName) + " === " + json_string_literal(*page_mark) +
+           ") " + script;
+}
+
 std::string run_callback_script(CallbackId success_id, CallbackId failure_id, const InvocationResult& result,
                                 const std::optional<std::string>& page_mark)
 {
@@ -71,11 +78,9 @@ std::string run_callback_script(CallbackId success_id, CallbackId failure_id, co
                        [&](const Failed& failure) { return json_answer(failure_id, failure_id, failure.value); },
                    },
                    result);
-    std::string script = "window.__SHELL_INTERNALS__.runCallback(" + std::to_string(answer.id) + ", " +
-                         callback_data(std::move(answer.json_text)) + ")";
-    if (!page_mark) return script;
-    return "if (window.__SHELL_INTERNALS__." + std::string(kPageMarkName) + " === " + json_string_literal(*page_mark) +
-           ") " + script;
+    return only_in_document("window.__SHELL_INTERNALS__.runCallback(" + std::to_string(answer.id) + ", " +
+                                callback_data(std::move(answer.json_text)) + ")",
+                            page_mark);
 }
 
 } // namespace norvak::bridge

@@ -23,12 +23,16 @@ inline constexpr std::size_t kWrappedDataLimit = 1'073'741'822;
 // The length of JSON.parse('…') around the text, escapes included.
 [[nodiscard]] std::size_t wrapped_length(std::string_view json_text);
 
+// The script made to run only in the document with that mark, when one is
+// given: the mark is compared first, by reading members the page cannot
+// replace, before anything else of the script is evaluated.
+[[nodiscard]] std::string only_in_document(std::string script, const std::optional<std::string>& page_mark);
+
 // The script that answers an invocation sent over the message channel:
 // runCallback with the success or failure id and the result's data. A value
 // that cannot be written as JSON reaches the failure id as the writer's
 // error text. With the mark of the document that asked, the call runs only
-// in that document: compared first, by reading members the page cannot
-// replace, before anything of the answer is evaluated.
+// in that document.
 [[nodiscard]] std::string run_callback_script(CallbackId success_id, CallbackId failure_id,
                                               const InvocationResult& result,
                                               const std::optional<std::string>& page_mark = std::nullopt);

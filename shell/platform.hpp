@@ -146,21 +146,17 @@ struct ProcessGone {};
 using LeaveNotice =
     std::variant<leave_notice::Agreed, leave_notice::DialogShown, leave_notice::Answered, leave_notice::ProcessGone>;
 
-// Why the page side of the channel refused a message before it crossed,
-// and the names its relay sends for each.
-enum class MessageRefusal { None, TooLarge, TooManyInFlight };
-inline constexpr std::string_view kRefusedTooLarge = "tooLarge";
-inline constexpr std::string_view kRefusedInFlight = "inFlight";
-
 // A message a page posted to the invocation channel, from page `page` of the
 // view. The body is absent when the page posted something other than a
-// string, or a message that was refused, which `refusal` tells; the frame
-// URL is absent when the engine reported none.
+// string; the frame URL is absent when the engine reported none. The
+// receipt, held while the shell works on the message and let go from any
+// thread, tells the page's relay that the shell is done with it: the relay
+// hands over more only as earlier ones are done.
 struct PageMessage {
     std::optional<std::string> body;
     std::optional<std::string> frame_url;
-    MessageRefusal refusal = MessageRefusal::None;
     PageId page = 0;
+    std::shared_ptr<const void> receipt;
 };
 
 struct SchemeRegistration {

@@ -15,10 +15,13 @@
     const target = window;
 
     const channel = Object.freeze({
+        // False when the relay refused the message, which it does by
+        // cancelling the event: the message never reaches the shell.
         postMessage(message) {
             // An init dictionary without a prototype: reading its members
             // runs no accessor a page planted on Object.prototype.
-            apply(dispatch, target, [new CustomEventConstructor(eventType, { __proto__: null, detail: message })]);
+            const init = { __proto__: null, detail: message, cancelable: true };
+            return apply(dispatch, target, [new CustomEventConstructor(eventType, init)]);
         },
     });
     Object.defineProperty(window, 'ipc', { value: channel });

@@ -4,58 +4,45 @@
 (function () {
     'use strict';
     const eventType = @@value:channel_event@@;
-    // A text of more UTF-16 units than the shell takes bytes has more UTF-8
-    // bytes too: it is refused by its length, and never copied to the shell.
-    const maxUnits = @@value:max_message_bytes@@;
-    // What the shell has been handed and not yet taken is held to one
-    // window: the shell's main thread copies each text out of the engine,
-    // and takes all that has arrived at once. The rest waits here, in the
-    // page's own process, up to the page's bound; more is refused.
-    const windowUnits = @@value:window_bytes@@;
+    const utf8Length = @@raw:utf8_length@@;
+    const maxBytes = @@value:max_message_bytes@@;
+    // What the shell has been handed and is not done with is held to one
+    // window: its main thread copies each text out of the engine and takes
+    // all that has arrived at once, and its workers hold the large ones
+    // until they are read. The shell answers a message once it is done with
+    // it. The rest waits here, in the page's own process, up to the page's
+    // bound; more is refused.
+    const windowBytes = @@value:window_bytes@@;
     const windowMessages = @@value:window_messages@@;
-    const maxUnitsWaiting = @@value:max_bytes_in_flight@@;
-    const maxUrlUnits = @@value:max_url_bytes@@;
-    const tooLarge = @@value:refused_too_large@@;
-    const tooManyInFlight = @@value:refused_in_flight@@;
+    const maxBytesWaiting = @@value:max_bytes_in_flight@@;
+    const maxUrlBytes = @@value:max_url_bytes@@;
     // What a waiting message costs beyond its text, so that a flood of
     // empty ones is bounded too.
-    const messageUnits = 64;
+    const messageBytes = 64;
     const handler = window.webkit.messageHandlers.ipc;
     // A queue read from `next`, so that taking a message costs the same
     // however many wait; what has been taken is cut off now and then.
     const waiting = [];
     let next = 0;
-    let waitingUnits = 0;
-    let sentUnits = 0;
+    let waitingBytes = 0;
+    let sentBytes = 0;
     let sentMessages = 0;
-    // The shell hears of one refusal at a time: a flood of them costs it one.
-    let reporting = false;
-
-    function refuse(reason) {
-        if (reporting) return;
-        reporting = true;
-        const reported = () => {
-            reporting = false;
-        };
-        handler.postMessage({ refused: reason }).then(reported, reported);
-    }
 
     function pump() {
         while (next < waiting.length && sentMessages < windowMessages &&
-               (sentMessages === 0 || sentUnits + waiting[next].body.length <= windowUnits)) {
-            const message = waiting[next];
+               (sentMessages === 0 || sentBytes + waiting[next].bytes <= windowBytes)) {
+            const { message, bytes } = waiting[next];
             waiting[next] = undefined;
             next += 1;
             if (next === waiting.length || next > 4096) {
                 waiting.splice(0, next);
                 next = 0;
             }
-            const units = message.body.length;
-            waitingUnits -= units + messageUnits;
-            sentUnits += units;
+            waitingBytes -= bytes + messageBytes;
+            sentBytes += bytes;
             sentMessages += 1;
             const taken = () => {
-                sentUnits -= units;
+                sentBytes -= bytes;
                 sentMessages -= 1;
                 pump();
             };
@@ -63,15 +50,21 @@
         }
     }
 
+    // A refusal cancels the event: the page's transport learns of it at
+    // once and fails the invocation itself, since nothing reaches the shell.
+    // The shell takes only texts, and none longer than it would read; a
+    // text of more UTF-16 units than that has more bytes too, and is
+    // refused without being counted.
     window.addEventListener(eventType, (event) => {
         const body = event.detail;
         const frame = location.href;
-        // Anything but a text is ignored, as the shell would.
-        if (typeof body !== 'string' || frame.length > maxUrlUnits) return;
-        if (body.length > maxUnits) return refuse(tooLarge);
-        if (waitingUnits + body.length + messageUnits > maxUnitsWaiting) return refuse(tooManyInFlight);
-        waiting.push({ frame, body });
-        waitingUnits += body.length + messageUnits;
+        if (typeof body !== 'string' || body.length > maxBytes || utf8Length(frame) > maxUrlBytes) {
+            return event.preventDefault();
+        }
+        const bytes = utf8Length(body);
+        if (bytes > maxBytes || waitingBytes + bytes + messageBytes > maxBytesWaiting) return event.preventDefault();
+        waiting.push({ message: { frame, body }, bytes });
+        waitingBytes += bytes + messageBytes;
         pump();
     });
 })();

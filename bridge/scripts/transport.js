@@ -15,14 +15,19 @@
     const osName = @@value:os_name@@;
     const channelFetchCommand = @@value:channel_fetch_command@@;
     const encodePayload = @@raw:payload_encoder@@;
-    // What the shell takes: a body of the scheme, a message of the channel,
-    // and the bytes of one page's invocations on their way at once.
+    const utf8Length = @@raw:utf8_length@@;
+    // What the shell takes, in UTF-8 bytes as it counts them: a body of the
+    // scheme, a message of the channel and the URL of the page that sends
+    // it, and the bytes of one page's invocations on their way at once.
     const maxBodyBytes = @@value:max_body_bytes@@;
     const maxMessageBytes = @@value:max_message_bytes@@;
+    const maxUrlBytes = @@value:max_url_bytes@@;
     const maxBytesInFlight = @@value:max_bytes_in_flight@@;
     const bodyTooLarge = @@value:body_too_large@@;
     const messageTooLarge = @@value:message_too_large@@;
+    const urlTooLong = @@value:url_too_long@@;
     const tooManyInFlight = @@value:too_many_in_flight@@;
+    const notJson = @@value:not_json@@;
     const pageMarkName = @@value:page_mark_name@@;
 
     const apply = Reflect.apply;
@@ -48,6 +53,7 @@
     const stringSlice = String.prototype.slice;
     const stringLowerCase = String.prototype.toLowerCase;
     const channelPost = window.ipc.postMessage;
+    const pageLocation = window.location;
     const internals = window.__SHELL_INTERNALS__;
 
     // The headers the transport sets itself; a page's header of the same
@@ -71,10 +77,9 @@
 
     const then = (promise, onFulfilled, onRejected) => apply(promiseThen, promise, [onFulfilled, onRejected]);
 
-    // The size of a body as the shell will count it: a text by its UTF-16
-    // units, which are never more than its UTF-8 bytes.
+    // The size of a body as the shell will count it.
     function sizeOf(data) {
-        if (typeof data === 'string') return data.length;
+        if (typeof data === 'string') return utf8Length(data);
         if (!isView(data)) return apply(bufferByteLength, data, []);
         try {
             return apply(viewByteLength, data, []);
@@ -184,34 +189,55 @@
         });
     }
 
-    function sendOverChannel(invocation) {
-        const message = {
+    // The message's JSON text: the ids, key and mark first and the payload
+    // last, so that the shell can still read where to send its refusal
+    // when what it cannot parse is one of the page's texts (a lone
+    // surrogate in the command, a header or the payload). Undefined when
+    // JSON cannot carry the payload, which would leave it out.
+    function channelText(invocation) {
+        const payload = encodePayload({ __proto__: null, payload: invocation.payload }).data;
+        if (payload === '{}') return undefined;
+        const head = encodePayload({
             __proto__: null,
-            cmd: invocation.cmd,
             callback: invocation.callback,
             error: invocation.error,
-            options: { __proto__: null, ...invocation.options, customProtocolIpcBlocked: schemeFailed },
-            payload: invocation.payload,
             __SHELL_INVOKE_KEY__: invokeKey,
             [pageMarkName]: pageMark,
-        };
-        const text = encodePayload(message).data;
-        if (text.length > maxMessageBytes) {
-            refuse(invocation, messageTooLarge);
-            return;
-        }
-        channelPost(text);
+            cmd: invocation.cmd,
+            options: { __proto__: null, ...invocation.options, customProtocolIpcBlocked: schemeFailed },
+        }).data;
+        // Two JSON objects' texts joined into one: the head's closing brace
+        // becomes a comma, the payload's opening one goes.
+        return `${apply(stringSlice, head, [0, -1])},${apply(stringSlice, payload, [1])}`;
     }
 
+    // Every refusal of the relay, which cancels what it does not hand the
+    // shell, is of the bytes waiting: the size and URL it checks too are
+    // checked here first.
+    function sendOverChannel(invocation) {
+        const text = channelText(invocation);
+        if (text === undefined) return refuse(invocation, notJson);
+        if (utf8Length(text) > maxMessageBytes) return refuse(invocation, messageTooLarge);
+        if (utf8Length(pageLocation.href) > maxUrlBytes) return refuse(invocation, urlTooLong);
+        if (!channelPost(text)) refuse(invocation, tooManyInFlight);
+    }
+
+    // Runs after the scheme's answer, where nothing could catch a throw: a
+    // message that cannot be encoded fails the invocation with the error.
     function fallBack(invocation, reason) {
         console.warn('IPC custom protocol failed, Shell will now use the postMessage interface instead', reason);
         schemeFailed = true;
-        sendOverChannel(invocation);
+        try {
+            sendOverChannel(invocation);
+        } catch (error) {
+            internals.runCallback(invocation.error, error);
+        }
     }
 
     function sendOverScheme(invocation) {
         const url = internals.convertFileSrc(invocation.cmd, 'ipc');
         const body = encodePayload(invocation.payload);
+        if (body.data === undefined) return refuse(invocation, notJson);
         const size = sizeOf(body.data);
         if (size > maxBodyBytes) {
             refuse(invocation, bodyTooLarge);

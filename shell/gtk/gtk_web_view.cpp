@@ -1,6 +1,7 @@
 #include "gtk_web_view.hpp"
 
 #include "context_menu.hpp"
+#include "main_thread.hpp"
 #include "page_texts.hpp"
 #include "scheme_bridge.hpp"
 #include "script_dialog_window.hpp"
@@ -312,12 +313,11 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     }
 }
 
-gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*,
-                                             gpointer data)
+gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue* message,
+                                             WebKitScriptMessageReply* reply, gpointer data)
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
-    // Returning lets the engine answer the relay at once: the message has
-    // been taken, whatever becomes of it.
+    // Without a reference kept, the engine answers the relay at once.
     if (!jsc_value_is_object(message) || !self->options_.on_message) return TRUE;
     auto property = [message](const char* name) {
         return std::unique_ptr<JSCValue, void (*)(gpointer)>(jsc_value_object_get_property(message, name),
@@ -332,17 +332,14 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
         return text;
     };
     // The relay sends { frame, body }: the frame's own URL and the text the
-    // page posted, both within their bounds; or { refused } with the reason
-    // it kept a message back.
-    PageMessage received;
-    received.page = self->page_;
-    if (auto refused = text_of("refused")) {
-        received.refusal = *refused == kRefusedInFlight ? MessageRefusal::TooManyInFlight : MessageRefusal::TooLarge;
-    } else {
-        received.body = text_of("body");
-        received.frame_url = text_of("frame");
-    }
-    self->options_.on_message(std::move(received));
+    // page posted, both within their bounds. What it refuses never comes.
+    // The last reference to the reply answers the relay with undefined,
+    // once the shell is done with the message; on the main thread, where
+    // the engine's objects live.
+    std::shared_ptr<const void> receipt(webkit_script_message_reply_ref(reply), [](WebKitScriptMessageReply* held) {
+        post_to_main_context([held] { webkit_script_message_reply_unref(held); });
+    });
+    self->options_.on_message(PageMessage{text_of("body"), text_of("frame"), self->page_, std::move(receipt)});
     return TRUE;
 }
 

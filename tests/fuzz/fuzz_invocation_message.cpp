@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& scripts = environment.page->scripts;
     fuzz::require(scripts.size() <= 1);
     for (const std::string& script : scripts) {
-        bool answer = script.starts_with("window.__SHELL_INTERNALS__.runCallback(");
+        // An answer, or one guarded by the mark of the document that asked.
+        bool answer = script.starts_with("window.__SHELL_INTERNALS__.runCallback(") ||
+                      script.starts_with("if (window.__SHELL_INTERNALS__.__SHELL_PAGE__ === \"");
         bool console = script.starts_with("console.error(\"");
         fuzz::require(answer || console);
         if (console)

@@ -80,11 +80,12 @@ class Hostile(common.ReliabilityTest):
         # The page's own encoder refuses these; the promise is rejected at once.
         self.assertEqual(payloads["deep invoke"]["answer"], {"error": "RangeError: Maximum call stack size exceeded."})
         self.assertEqual(payloads["lone surrogate command"]["answer"], {"error": "URIError: String contained an illegal UTF-16 sequence."})
-        # Over the channel the shell answers on the page's console; the
-        # 64 MiB text is refused by its length before it leaves the page.
-        self.assertEqual(payloads["huge channel"]["answer"], ["invocation message is larger than 1048576 bytes"])
+        # Over the channel the shell answers a message without the key on
+        # the page's console; the 64 MiB text and one that is no text are
+        # refused by the relay before they leave the page.
+        self.assertEqual(payloads["huge channel"]["answer"], "refused")
         self.assertEqual(payloads["deep channel"]["answer"], ["JSON nesting is deeper than 512 levels"])
-        self.assertEqual(payloads["not a string channel"]["answer"], "posted")
+        self.assertEqual(payloads["not a string channel"]["answer"], "refused")
 
         self.portal.wait_report("frames-ready")
         frames = {report["kind"]: report for report in (self.portal.wait_report("frame", timeout=30) for _ in range(3))}

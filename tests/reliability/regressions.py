@@ -4,6 +4,8 @@ key, the UI loop and memory within their bounds, nothing run in the next
 page. Figures are printed as the other reliability scripts print them.
 """
 
+import json
+import re
 import signal
 import time
 
@@ -130,6 +132,36 @@ class Regressions(common.ReliabilityTest):
         got = self.portal.wait_report("next-page", timeout=60)
         self.assertEqual(got["origin"], OTHER_ORIGIN)
         self.assertEqual(got["seen"], [], "an answer for the page before ran in this one")
+        self.assert_alive(app)
+
+    def test_every_invocation_settles_with_a_clear_error_on_both_transports(self):
+        # Each of these invocations was left pending: the shell or its relay
+        # refused them with a console line only, or dropped them.
+        self.maxDiff = None
+        self.serve("settle")
+        app = self.start_probe()
+        got = self.portal.wait_report("settled", timeout=120)
+        not_json = {"error": "the invocation's payload cannot be written as JSON"}
+        parse_error = r"^\[json\.exception\.parse_error\.101\] parse error at line 1, column \d+: .*surrogate U\+D800"
+        for name in ("channel: a lone surrogate", "channel: a lone surrogate in the command"):
+            lone = got.get(name, {})
+            got[name] = bool(re.match(parse_error, lone.get("error", ""))) or lone
+        self.assertEqual(got, {
+            "channel: a lone surrogate": True,
+            "channel: a lone surrogate in the command": True,
+            "scheme: a function payload": not_json,
+            "switch to the channel": PRINT_REFUSED,
+            "channel: a function payload": not_json,
+            "channel: 600,000 two-byte characters": {"error": "invocation message is larger than 1048576 bytes"},
+            "channel: a payload too deep": {"error": "JSON nesting is deeper than 512 levels"},
+            "channel: a page URL over 64 KiB": {"error": "the page's URL is longer than 65536 bytes"},
+            "channel: a page URL with a stray percent sign": PRINT_REFUSED,
+            # 33 wait within the relay's bound of 32 MiB beside the one the shell has.
+            "channel: forty megabytes at once": {
+                json.dumps(PRINT_REFUSED, separators=(",", ":")): 34,
+                json.dumps({"error": "more than 33554432 bytes of invocations are on their way; this one is refused"},
+                           separators=(",", ":")): 6},
+        })
         self.assert_alive(app)
 
     def test_a_tooltip_of_megabytes_is_shown_cut_short_without_a_stall(self):

@@ -77,6 +77,10 @@ const std::vector<UrlCase> kUrlCases = {
     // The RFC 3986 parser decodes escapes of unreserved characters; the URL
     // Standard keeps them as written.
     {"https://x/%7e", std::nullopt, "/~"},
+    // A "%" that starts no escape is kept by the URL Standard and refused by
+    // the RFC 3986 parser; it is read as the escape of itself.
+    {"https://portaal.norvak.nl/app/100%", std::nullopt, "/app/100%25"},
+    {"https://portaal.norvak.nl/a%zz/", std::nullopt, "/a%25zz/"},
 };
 
 struct NodeAnswer {
@@ -149,6 +153,18 @@ TEST(Url, ParsesTheShapesOfThisSystemAsNodeDoes)
             EXPECT_EQ(url->origin(), node.origin);
         }
     }
+}
+
+// Pages live at such URLs, and a page's URL is the origin of what it sends
+// over the channel; only the host decides the origin.
+TEST(Url, TakesAStrayPercentSignPastTheAuthorityOnly)
+{
+    for (std::string_view text : {"https://portaal.norvak.nl/app/?q=%zz", "https://portaal.norvak.nl/app/#100%"}) {
+        auto url = Url::parse(text);
+        ASSERT_TRUE(url.has_value()) << text;
+        EXPECT_EQ(url->origin(), "https://portaal.norvak.nl");
+    }
+    EXPECT_FALSE(Url::parse("https://portaal%zz.norvak.nl/app/").has_value());
 }
 
 // Every input the URL fuzzer kept, read by both parsers. Where they differ,

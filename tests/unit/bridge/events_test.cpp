@@ -4,6 +4,7 @@
 #include "bridge/shell_events.hpp"
 
 #include "config/command_catalogue.hpp"
+#include "node_runner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,11 @@ private:
 class EventsTest : public ::testing::Test {
 protected:
     InvocationResult call(std::string_view command, InvocationBody body, std::string webview_label = "main",
-                          shell::PageId page = 1)
+                          shell::PageId page = 1, std::optional<std::string> page_mark = std::nullopt)
     {
         InvocationRequest request;
         request.page = page;
+        request.page_mark = std::move(page_mark);
         request.command = "plugin:event|" + std::string(command);
         request.body = std::move(body);
         request.window_label = webview_label;
@@ -294,6 +296,35 @@ TEST_F(EventsTest, ListenEntersTheListenerInTheCallingPageFromJsonOnly)
     EXPECT_NE(script.find("Object.defineProperty(registry[event], " + std::to_string(id) + ", { value: " + entry),
               std::string::npos)
         << script;
+}
+
+// Over the channel the view may show the next document by the time a
+// registration arrives: it is entered only in the document whose mark its
+// message carried, as an answer is run.
+TEST_F(EventsTest, ListenEntersTheListenerOnlyInTheDocumentThatAsked)
+{
+    auto result =
+        call("listen", json{{"event", "e"}, {"target", listener_target_json(ListenerTarget{})}, {"handler", 7}}, "main",
+             1, "12-34");
+    ASSERT_TRUE(std::holds_alternative<Succeeded>(result));
+    const std::string id = std::get<Succeeded>(result).value.dump();
+    auto scripts = evaluations_.take();
+    ASSERT_EQ(scripts.size(), 1u);
+    const norvak::testing::ScratchFolder folder;
+    for (const auto& [mark, entered] :
+         {std::pair{"12-34", "[\"" + id + "\"]"}, std::pair{"56-78", std::string("none")}}) {
+        SCOPED_TRACE(mark);
+        const std::string page =
+            std::string("globalThis.window = globalThis;\n") +
+            "Object.defineProperty(window, '__SHELL_INTERNALS__', { value: {} });\n" +
+            "Object.defineProperty(__SHELL_INTERNALS__, '__SHELL_PAGE__', { value: '" + mark + "' });\n" +
+            scripts[0].second +
+            "\nconst registry = window.__internal_unstable_listeners_object_id__;\n"
+            "process.stdout.write(registry ? JSON.stringify(Object.getOwnPropertyNames(registry.e)) : 'none');\n";
+        auto run = norvak::testing::run_node({folder.write("page.js", page).string()});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, entered);
+    }
 }
 
 TEST_F(EventsTest, TheListenerIdCounterIncreasesAcrossWebViewsAndNativeListeners)

@@ -91,8 +91,15 @@ TEST_F(MessageChannel, IgnoresWhatIsNotAUsableMessage)
     }
 }
 
-TEST_F(MessageChannel, PrintsUnreadableMessagesToTheConsoleOnly)
+// A message that holds the key and its ids fails its own invocation, in the
+// document it came from, whatever else is wrong with it, so that the page's
+// promise settles; ids, key and mark before a fault of the text are enough.
+// Without them its fault can only go to the page's console.
+TEST_F(MessageChannel, FailsAnUnreadableMessageWhereItCanAndPrintsItOtherwise)
 {
+    const std::string key(key_.text());
+    const std::string head = R"({"cmd":"greet","callback":11,"error":22,"__SHELL_INVOKE_KEY__":")" + key + "\"";
+    const std::string marked = head + R"(,"__SHELL_PAGE__":"1-2")";
     struct Case {
         std::string_view name;
         std::string text;
@@ -105,8 +112,6 @@ TEST_F(MessageChannel, PrintsUnreadableMessagesToTheConsoleOnly)
             {"not an object", "[]", R"(console.error("invalid invocation message: expected an object"))"},
             {"no key", R"({"cmd":"greet","callback":1,"error":2,"payload":{}})",
              "console.error(\"invalid invocation message: missing field `__SHELL_INVOKE_KEY__`\")"},
-            {"no payload", R"({"cmd":"greet","callback":1,"error":2,"__SHELL_INVOKE_KEY__":"k"})",
-             "console.error(\"invalid invocation message: missing field `payload`\")"},
             {"id above 32 bits",
              R"({"cmd":"greet","callback":4294967296,"error":2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
              "console.error(\"invalid invocation message: `callback` must be an unsigned 32-bit number\")"},
@@ -114,50 +119,96 @@ TEST_F(MessageChannel, PrintsUnreadableMessagesToTheConsoleOnly)
              "console.error(\"invalid invocation message: `error` must be an unsigned 32-bit number\")"},
             {"fractional id", R"({"cmd":"greet","callback":1.5,"error":2,"payload":{},"__SHELL_INVOKE_KEY__":"k"})",
              "console.error(\"invalid invocation message: `callback` must be an unsigned 32-bit number\")"},
-            {"header value not text", message("greet", "{}", R"(,"options":{"headers":{"a":1}})"),
-             "console.error(\"invalid invocation message: `options.headers` values must be strings\")"},
+            {"an id that is an object before a fault",
+             R"({"callback":{},"error":2,"__SHELL_INVOKE_KEY__":"k","payload":"\ud800"})",
+             "console.error(\"[json.exception.parse_error.101] parse error at line 1, column 70: syntax error while "
+             "parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: "
+             "'\\\"\\\\ud800\\\"'\")"},
             {"too deep", std::string(kMaxJsonDepth + 1, '['),
              R"(console.error("JSON nesting is deeper than 512 levels"))"},
+            {"no payload", head + "}", run_callback(22, R"("invalid invocation message: missing field `payload`")")},
+            {"header value not text", message("greet", "{}", R"(,"options":{"headers":{"a":1}})"),
+             run_callback(22, R"("invalid invocation message: `options.headers` values must be strings")")},
+            {"a lone surrogate in the payload", head + R"(,"payload":"\ud800"})",
+             run_callback(
+                 22,
+                 R"("[json.exception.parse_error.101] parse error at line 1, column )" +
+                     std::to_string(head.size() + 19) +
+                     R"(: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'")")},
+            {"a payload too deep", head + R"(,"payload":)" + std::string(kMaxJsonDepth + 1, '[') + "}",
+             run_callback(22, R"("JSON nesting is deeper than 512 levels")")},
         }) {
         SCOPED_TRACE(c.name);
         EXPECT_THAT(send(c.text), ElementsAre(c.script));
     }
+    EXPECT_THAT(send(marked + "}"),
+                ElementsAre("if (window.__SHELL_INTERNALS__.__SHELL_PAGE__ === \"1-2\") " +
+                            run_callback(22, R"("invalid invocation message: missing field `payload`")")));
+
+    // Without the run's key nothing is answered.
+    std::string stale = head + "}";
+    stale.replace(stale.find(key), key.size(), std::string(key.size(), 'x'));
+    ::testing::internal::CaptureStderr();
+    EXPECT_THAT(send(stale), IsEmpty());
+    EXPECT_EQ(std::ranges::count(::testing::internal::GetCapturedStderr(), '\n'), 1);
 }
 
-// The relay refuses a text by its length, or while too much is on its way,
-// without copying it to the shell; the page reads the same refusal as for a
-// text the shell measured or queued itself.
+// What the relay never lets through is dropped with a diagnostic: a text
+// longer than the shell reads, or one beyond the relay's window. Large
+// messages wait for a worker within that window; once they have run, the
+// whole window is free again, a dropped one's bytes included.
 TEST_F(MessageChannel, RefusesTooLargeTextsAndTooManyBytesInFlight)
 {
-    const std::string too_large = R"(console.error("invocation message is larger than 1048576 bytes"))";
-    const std::string in_flight = "console.error(" + nlohmann::json(too_many_in_flight_text()).dump() + ")";
-    EXPECT_THAT(send(std::string(kMaxChannelMessageBytes + 1, ' ')), ElementsAre(too_large));
-    EXPECT_THAT(send({std::nullopt, std::string(kPortalPage), shell::MessageRefusal::TooLarge}),
-                ElementsAre(too_large));
-    EXPECT_THAT(send({std::nullopt, std::string(kPortalPage), shell::MessageRefusal::TooManyInFlight}),
-                ElementsAre(in_flight));
+    ::testing::internal::CaptureStderr();
+    EXPECT_THAT(send(std::string(kMaxChannelMessageBytes + 1, ' ')), IsEmpty());
+    EXPECT_EQ(std::ranges::count(::testing::internal::GetCapturedStderr(), '\n'), 1);
 
-    // Large messages wait for a worker; while they fill the page's bound,
-    // the next is refused, and once they have run the bound is free again.
-    const std::string large =
-        message("plugin:window|close", "\"" + std::string(kMaxChannelMessageBytes - 200, 'x') + "\"");
-    const std::size_t fitting = kMaxPageBytesInFlight / large.size();
-    const std::size_t before = page_->scripts().size();
-    for (std::size_t i = 0; i < fitting; ++i)
+    const std::string large = message("plugin:window|close", "\"" + std::string(300 * 1024, 'x') + "\"");
+    const std::size_t fitting = kChannelWindowBytes / large.size();
+    ASSERT_GT(fitting, 1u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t before = page_->scripts().size();
+        for (std::size_t i = 0; i < fitting; ++i)
+            handler_->handle_message({large, std::string(kPortalPage)});
+        ::testing::internal::CaptureStderr();
         handler_->handle_message({large, std::string(kPortalPage)});
-    EXPECT_EQ(page_->scripts().size(), before);
-    handler_->handle_message({large, std::string(kPortalPage)});
-    EXPECT_EQ(page_->scripts().back(), in_flight);
-    EXPECT_EQ(run_offloaded(), fitting);
-    EXPECT_EQ(page_->scripts().size(), before + fitting + 1);
-    EXPECT_THAT(send(large), ElementsAre(run_callback(22, R"("Command plugin:window|close not allowed by ACL")")));
+        EXPECT_EQ(std::ranges::count(::testing::internal::GetCapturedStderr(), '\n'), 1);
+        EXPECT_EQ(run_offloaded(), fitting);
+        EXPECT_EQ(page_->scripts().size(), before + fitting);
+        EXPECT_EQ(page_->scripts().back(), run_callback(22, R"("Command plugin:window|close not allowed by ACL")"));
+    }
+}
+
+// The relay hands over more only as the shell is done with what it has: a
+// message's receipt goes once its work has run, at once for a small one.
+// Scheme bodies waiting for a worker take none of the channel's room.
+TEST_F(MessageChannel, HoldsEachReceiptUntilItsWorkIsDone)
+{
+    const std::string quoted = "\"" + std::string(kMaxBodyBytes - 2, 'x') + "\"";
+    for (std::size_t i = 0; i < kMaxPageBytesInFlight / kMaxBodyBytes; ++i)
+        post_later(
+            {"POST", "ipc://localhost/plugin%3Awindow%7Cclose", valid_headers(), Bytes(quoted.begin(), quoted.end())});
+
+    const std::string refused = run_callback(22, R"("Command plugin:window|close not allowed by ACL")");
+    for (const std::string& text :
+         {message("plugin:window|close"), message("plugin:window|close", "\"" + std::string(300 * 1024, 'x') + "\"")}) {
+        const bool small = text.size() <= InvocationHandler::kInlineBytes;
+        SCOPED_TRACE(small ? "small" : "large");
+        bool done = false;
+        handler_->handle_message({text, std::string(kPortalPage), 1,
+                                  std::shared_ptr<const void>(nullptr, [&done](const void*) { done = true; })});
+        EXPECT_EQ(done, small);
+        if (!small) EXPECT_EQ(run_offloaded(), 3u) << "the two bodies and the message";
+        EXPECT_TRUE(done);
+        EXPECT_EQ(page_->scripts().back(), refused);
+    }
 }
 
 TEST_F(MessageChannel, AnswersOnlyThePageTheMessageCameFrom)
 {
-    handler_->handle_message(
-        {message("plugin:window|close"), std::string(kPortalPage), shell::MessageRefusal::None, 7});
-    handler_->handle_message({"[", std::string(kPortalPage), shell::MessageRefusal::None, 8});
+    handler_->handle_message({message("plugin:window|close"), std::string(kPortalPage), 7});
+    handler_->handle_message({"[", std::string(kPortalPage), 8});
     EXPECT_THAT(page_->pages(), ElementsAre(7, 8));
 }
 

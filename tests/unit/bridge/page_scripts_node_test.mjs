@@ -110,14 +110,17 @@ class HTMLElement {
     }
 }
 
-function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto } = {}) {
+// With `relay`, the channel's messages go through the shell's relay
+// (createRelay), which may refuse them.
+function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto, relay = null } = {}) {
     const requests = [];
     const posted = [];
     const warnings = [];
     const errors = [];
     const listeners = { document: {}, window: {} };
     const classes = fakeFetchClasses();
-    const page = { requests, posted, warnings, errors, channelInits: [], ...classes };
+    const location = relay?.location ?? { href: 'https://portaal.norvak.nl/app/' };
+    const page = { requests, posted, warnings, errors, location, channelInits: [], ...classes };
     const addListener = (where) => (type, listener) => {
         (listeners[where][type] ??= []).push(listener);
     };
@@ -137,6 +140,7 @@ function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto } = 
     const context = vm.createContext({
         console: { warn: (...args) => warnings.push(args), error: (...args) => errors.push(args), log: () => {} },
         crypto,
+        location,
         setInterval,
         clearInterval,
         fetch,
@@ -152,8 +156,9 @@ function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto } = 
                 if (event.type.startsWith('shell-ipc-')) {
                     posted.push(event.detail);
                     page.channelInits.push(event.init);
+                    relay?.deliver(event);
                 }
-                return true;
+                return !event.defaultPrevented;
             }
         },
         CustomEvent: class {
@@ -161,6 +166,10 @@ function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto } = 
                 this.type = type;
                 this.init = init;
                 this.detail = init.detail;
+                this.defaultPrevented = false;
+            }
+            preventDefault() {
+                if (this.init.cancelable) this.defaultPrevented = true;
             }
         },
     });
@@ -693,6 +702,10 @@ test('the transport refuses what the shell would not take, before anything is se
     const inFlight = page.run(`${scripts[2].match(/maxBytesInFlight = (\d+)/)[1]}`);
     const tooLarge = page.run(`__SHELL_INTERNALS__.invoke('cmd', new Uint8Array(${bodyLimit} + 1))`);
     await assert.rejects(tooLarge, (text) => text === `request body is larger than ${bodyLimit} bytes`);
+    // A JSON body counts in UTF-8 bytes, as the shell counts it: fewer
+    // UTF-16 units than the limit are not enough.
+    const tooManyBytes = page.run(`__SHELL_INTERNALS__.invoke('cmd', '\u00e9'.repeat(${bodyLimit / 2}))`);
+    await assert.rejects(tooManyBytes, (text) => text === `request body is larger than ${bodyLimit} bytes`);
     assert.equal(page.requests.length, 0);
 
     // Bodies still unanswered fill the bound; the next one is refused.
@@ -702,7 +715,7 @@ test('the transport refuses what the shell would not take, before anything is se
     await assert.rejects(refused, (text) => /bytes of invocations are on their way/.test(text));
     await settle();
     assert.equal(page.requests.length, fitting);
-    assert.equal(page.errors.length, 2, 'each refusal is on the console');
+    assert.equal(page.errors.length, 3, 'each refusal is on the console');
 });
 
 // The relay in the shell's own world, with a native handler whose replies
@@ -711,9 +724,10 @@ function createRelay() {
     const relay = fs.readFileSync(path.join(directory, 'relay.js'), 'utf8');
     const number = (name) => Number(relay.match(new RegExp(`${name} = (\\d+)`))[1]);
     const handed = [];
+    const location = { href: 'https://portaal.norvak.nl/app/' };
     let listener = null;
     const context = vm.createContext({
-        location: { href: 'https://portaal.norvak.nl/app/' },
+        location,
         addEventListener: (type, callback) => { listener = callback; },
         webkit: {
             messageHandlers: {
@@ -729,11 +743,19 @@ function createRelay() {
     vm.runInContext(relay, context);
     return {
         handed,
-        post: (detail) => listener({ detail }),
-        window: number('windowUnits'),
+        location,
+        deliver: (event) => listener(event),
+        // Whether the relay took the text; it refuses by cancelling the event.
+        post: (detail) => {
+            let taken = true;
+            listener({ detail, preventDefault: () => { taken = false; } });
+            return taken;
+        },
+        window: number('windowBytes'),
         windowMessages: number('windowMessages'),
-        waitingLimit: number('maxUnitsWaiting'),
-        maxUnits: number('maxUnits'),
+        waitingLimit: number('maxBytesWaiting'),
+        maxBytes: number('maxBytes'),
+        maxUrlBytes: number('maxUrlBytes'),
     };
 }
 
@@ -752,14 +774,106 @@ test('the relay hands the shell one window of messages at a time and refuses pas
     for (let index = 0; index < 100; index += 1) small.post('{}');
     assert.equal(small.handed.length, small.windowMessages);
 
-    // Texts beyond the bound of what may wait are refused, one report at a time.
+    // Texts beyond the bound of what may wait are refused; so are texts the
+    // shell would not take, counted in its UTF-8 bytes, and a page URL the
+    // shell would not copy. The shell hears of none of them.
     const full = createRelay();
-    const large = 'y'.repeat(full.maxUnits);
-    const fitting = Math.floor(full.waitingLimit / (full.maxUnits + 64));
-    for (let index = 0; index < fitting + 5; index += 1) full.post(large);
-    full.post('x'.repeat(full.maxUnits + 1));
-    full.post(42);
-    const refusals = full.handed.filter((entry) => 'refused' in entry.message);
-    assert.deepEqual(refusals.map((entry) => entry.message.refused), ['inFlight']);
-    assert.equal(full.handed.length, 2, 'one text and one refusal are with the shell');
+    const large = 'y'.repeat(full.maxBytes);
+    const fitting = Math.floor(full.waitingLimit / (full.maxBytes + 64));
+    const taken = Array.from({ length: fitting + 5 }, () => full.post(large));
+    assert.equal(taken.filter(Boolean).length, fitting + 1, 'one is with the shell, the bound waits');
+    assert.deepEqual(taken.slice(fitting + 1), [false, false, false, false]);
+    assert.equal(full.handed.length, 1);
+
+    const fresh = createRelay();
+    assert.equal(fresh.post('x'.repeat(fresh.maxBytes + 1)), false);
+    assert.equal(fresh.post('\u00e9'.repeat(fresh.maxBytes / 2 + 1)), false, 'more bytes than the shell takes');
+    assert.equal(fresh.post(42), false);
+    fresh.location.href = `https://portaal.norvak.nl/app/#${'x'.repeat(fresh.maxUrlBytes)}`;
+    assert.equal(fresh.post('{}'), false);
+    fresh.location.href = 'https://portaal.norvak.nl/app/';
+    // Two, four and three bytes a character: a pair of surrogates is one
+    // character, a lone one arrives as U+FFFD.
+    for (const [text, bytes] of [['\u00e9', 2], ['\ud83d\ude00', 4], ['\ud800', 3], ['\udc00', 3]]) {
+        const fitting = Math.floor(fresh.maxBytes / bytes);
+        assert.equal(createRelay().post(text.repeat(fitting + 1)), false, `${bytes} bytes`);
+        assert.equal(createRelay().post(text.repeat(fitting)), true, `${bytes} bytes`);
+    }
+    assert.equal(fresh.handed.length, 0);
+});
+
+// A page whose scheme requests fail, so that its invocations go over the
+// channel, through the shell's relay, from the first on.
+function channelPage() {
+    const relay = createRelay();
+    const page = createPage({ respond: () => { throw new TypeError('Load failed'); }, relay });
+    // Nothing answers here: the relay's shell takes every text at once.
+    const handed = relay.handed;
+    handed.push = function (entry) {
+        entry.reply();
+        return Array.prototype.push.call(this, entry);
+    };
+    return { page, relay };
+}
+
+// The refusal texts the transport was filled with.
+const texts = Object.fromEntries(['messageTooLarge', 'urlTooLong', 'tooManyInFlight', 'notJson'].map((name) => {
+    const filled = scripts[2].match(new RegExp(`const ${name} = ("(?:[^"\\\\]|\\\\.)*");`));
+    return [name, filled && JSON.parse(filled[1])];
+}));
+
+test('every invocation settles: what either transport cannot carry is refused with its text', async () => {
+    // A payload JSON cannot carry, over either transport.
+    const unwritable = ['function () {}', 'Symbol("s")', '({ toJSON() { return undefined; } })',
+        '({ __SHELL_TO_IPC_KEY__() { return () => 1; } })'];
+    for (const transport of ['scheme', 'channel']) {
+        const { page, relay } = transport === 'scheme' ? { page: createPage() } : channelPage();
+        for (const payload of unwritable) {
+            const outcome = page.run(`__SHELL_INTERNALS__.invoke('plugin:app|version', ${payload})`);
+            await assert.rejects(outcome, (text) => text === texts.notJson, `${transport}: ${payload}`);
+        }
+        await settle();
+        assert.equal(transport === 'scheme' ? page.requests.length : relay.handed.length, 0, transport);
+        assert.equal(page.window.__SHELL_INTERNALS__.callbacks.size, 0, transport);
+    }
+
+    // Over the channel, each bound in the unit the shell counts it in.
+    const { page, relay } = channelPage();
+    const maxMessage = Number(scripts[2].match(/maxMessageBytes = (\d+)/)[1]);
+    const invoke = (payload) => page.run(`__SHELL_INTERNALS__.invoke('plugin:app|version', ${payload})`);
+    await assert.rejects(invoke(`'\u00e9'.repeat(600000)`), (text) => text === texts.messageTooLarge);
+    page.location.href = `https://portaal.norvak.nl/app/#${'x'.repeat(Number(scripts[2].match(/maxUrlBytes = (\d+)/)[1]))}`;
+    await assert.rejects(invoke('{}'), (text) => text === texts.urlTooLong);
+    page.location.href = 'https://portaal.norvak.nl/app/';
+    assert.equal(relay.handed.length, 0);
+    invoke(`'\u00e9'.repeat(${maxMessage / 2 - 1000})`);
+    await settle();
+    assert.equal(relay.handed.length, 1, 'a message within the bound reaches the shell');
+    const message = JSON.parse(relay.handed[0].message.body);
+    assert.deepEqual(Object.keys(message),
+        ['callback', 'error', '__SHELL_INVOKE_KEY__', '__SHELL_PAGE__', 'cmd', 'options', 'payload'],
+        'what addresses the answer comes before every text of the page');
+
+    // Texts the relay keeps back while the shell has not taken the earlier
+    // ones: those past its bound fail at once, the rest reach the shell.
+    const slow = createRelay();
+    const waiting = createPage({ respond: () => { throw new TypeError('Load failed'); }, relay: slow });
+    const count = 40;
+    const outcomes = Array.from({ length: count }, () =>
+        waiting.run(`__SHELL_INTERNALS__.invoke('plugin:app|version', 'x'.repeat(${maxMessage - 1000}))`)
+            .then(() => 'answered', (text) => text));
+    await settle();
+    for (let index = 0; index < slow.handed.length; index += 1) {
+        slow.handed[index].reply();
+        await settle();
+    }
+    const refused = (await Promise.race([Promise.all(outcomes.slice(-5)), settle().then(() => 'pending')]));
+    assert.deepEqual(refused, Array(5).fill(texts.tooManyInFlight));
+    assert.ok(slow.handed.length > count / 2, `${slow.handed.length} reached the shell`);
+
+    // A message that cannot be encoded once the scheme has failed, where
+    // nothing could catch the throw.
+    const { page: late } = channelPage();
+    await assert.rejects(late.run(`__SHELL_INTERNALS__.invoke('plugin:app|version', {}, { big: 1n })`),
+        (error) => error.name === 'TypeError');
 });

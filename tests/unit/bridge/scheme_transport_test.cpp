@@ -277,16 +277,24 @@ TEST_F(SchemeTransport, AnswersABodyThatOutlivesItsWebViewAndBoundsWorkInFlight)
         return post_later(
             {"POST", "ipc://localhost" + kDragging, valid_headers(), Bytes(quoted.begin(), quoted.end())});
     };
-    std::vector<std::shared_ptr<SchemeOutcome>> waiting;
-    for (std::size_t i = 0; i < kMaxPageBytesInFlight / kMaxBodyBytes; ++i)
-        waiting.push_back(large());
-    auto over = large();
-    ASSERT_TRUE(over->response);
-    EXPECT_EQ(body_text(*over->response), too_many_in_flight_text());
-    EXPECT_EQ(run_offloaded(), waiting.size());
-    for (const auto& outcome : waiting) {
-        ASSERT_TRUE(outcome->response);
-        EXPECT_EQ(body_text(*outcome->response), kDraggingRefusal);
+    // Bodies waiting for a worker fill the page's bound and the next is
+    // refused; once they have run, the whole bound is free again, the
+    // refused body's bytes included.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::shared_ptr<SchemeOutcome>> waiting;
+        for (std::size_t i = 0; i < kMaxPageBytesInFlight / kMaxBodyBytes; ++i)
+            waiting.push_back(large());
+        for (const auto& outcome : waiting)
+            EXPECT_FALSE(outcome->response);
+        auto over = large();
+        ASSERT_TRUE(over->response);
+        EXPECT_EQ(body_text(*over->response), too_many_in_flight_text());
+        EXPECT_EQ(run_offloaded(), waiting.size());
+        for (const auto& outcome : waiting) {
+            ASSERT_TRUE(outcome->response);
+            EXPECT_EQ(body_text(*outcome->response), kDraggingRefusal);
+        }
     }
 
     // The platform may finish reading a body after the web view is gone.
