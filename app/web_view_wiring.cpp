@@ -1,6 +1,7 @@
 #include "web_view_wiring.hpp"
 
 #include "assets/local_origin.hpp"
+#include "base/local_schemes.hpp"
 #include "bridge/invocation_handler.hpp"
 
 namespace norvak {
@@ -78,7 +79,7 @@ Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& 
     };
     // Camera and microphone only for the portal and the local origin: the
     // portal may navigate anywhere, and a linked site gets no capture grant.
-    attachments.media_capture_origins = {origin, std::string(kLocalScheme) + "://" + std::string(kLocalHost)};
+    attachments.media_capture_origins = {origin, std::string(kLocalOrigin)};
     attachments.state = state;
     return attachments;
 }

@@ -5,7 +5,7 @@
 
 #include "bridge/page_script_templates.hpp"
 #include "config/command_catalogue.hpp"
-#include "shell/platform.hpp"
+#include "shell/page_message.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -21,8 +21,9 @@ using enum SlotKind;
 // Each template with the fills it takes; a mismatch between a template's
 // placeholders and its slots stops the build.
 constexpr ScriptTemplate<1> kMessageChannel{templates::kMessageChannel, {{{Value, "channel_event"}}}};
-constexpr ScriptTemplate<8> kMessageRelay{templates::kMessageRelay,
+constexpr ScriptTemplate<9> kMessageRelay{templates::kMessageRelay,
                                           {{{Value, "channel_event"},
+                                            {Value, "message_handler"},
                                             {Value, "max_message_bytes"},
                                             {Value, "window_bytes"},
                                             {Value, "window_messages"},
@@ -132,10 +133,11 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
     return RunScripts{
         .message_channel = fill_template(kMessageChannel, {channel_event}),
         .message_relay =
-            fill_template(kMessageRelay, {channel_event, std::to_string(kMaxChannelMessageBytes),
-                                          std::to_string(kChannelWindowBytes), std::to_string(kChannelWindowMessages),
-                                          std::to_string(kMaxPageBytesInFlight), std::to_string(kMaxRequestUrlBytes),
-                                          json_string(shell::kRefusedTooLarge), json_string(shell::kRefusedInFlight)}),
+            fill_template(kMessageRelay, {channel_event, json_string(shell::kMessageHandlerName),
+                                          std::to_string(kMaxChannelMessageBytes), std::to_string(kChannelWindowBytes),
+                                          std::to_string(kChannelWindowMessages), std::to_string(kMaxPageBytesInFlight),
+                                          std::to_string(kMaxRequestUrlBytes), json_string(shell::kRefusedTooLarge),
+                                          json_string(shell::kRefusedInFlight)}),
         .transport =
             fill_template(kTransport, {json_string(key.text()), json_string(kOsName), json_string(kChannelFetchCommand),
                                        std::string(kPayloadEncoder.text), std::to_string(kMaxBodyBytes),

@@ -6,6 +6,7 @@
 
 #include "base/error.hpp"
 #include "shell/page_id.hpp"
+#include "shell/page_message.hpp"
 #include "shell/renderer_choice.hpp"
 #include "shell/scheme_call.hpp"
 
@@ -142,23 +143,6 @@ struct ProcessGone {};
 
 using LeaveNotice =
     std::variant<leave_notice::Agreed, leave_notice::DialogShown, leave_notice::Answered, leave_notice::ProcessGone>;
-
-// Why the page side of the channel refused a message before it crossed,
-// and the names its relay sends for each.
-enum class MessageRefusal { None, TooLarge, TooManyInFlight };
-inline constexpr std::string_view kRefusedTooLarge = "tooLarge";
-inline constexpr std::string_view kRefusedInFlight = "inFlight";
-
-// A message a page posted to the invocation channel, from page `page` of the
-// view. The body is absent when the page posted something other than a
-// string, or a message that was refused, which `refusal` tells; the frame
-// URL is absent when the engine reported none.
-struct PageMessage {
-    std::optional<std::string> body;
-    std::optional<std::string> frame_url;
-    MessageRefusal refusal = MessageRefusal::None;
-    PageId page = 0;
-};
 
 struct SchemeRegistration {
     std::string scheme;

@@ -1,5 +1,6 @@
 #include "shell.hpp"
 
+#include "base/local_schemes.hpp"
 #include "shell/window_geometry.hpp"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ std::string start_url(const WindowUrl& url)
         {
             std::string_view relative = path.path;
             if (relative.starts_with('/')) relative.remove_prefix(1);
-            return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + std::string(relative);
+            return std::string(kLocalOrigin) + "/" + std::string(relative);
         }
     };
     return std::visit(Visitor{}, url);

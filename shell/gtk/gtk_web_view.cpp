@@ -24,9 +24,8 @@ struct GtkNativeWebView::SchemeEntry {
 
 namespace {
 
-// The script world of the shell's own scripts, and the message handler's name.
+// The script world of the shell's own scripts.
 constexpr const char* kShellWorld = "norvak-shell";
-constexpr const char* kMessageHandler = "ipc";
 
 // RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".
 bool is_valid_scheme(std::string_view scheme)
@@ -178,7 +177,8 @@ void GtkNativeWebView::add_scripts()
         add(source, kShellWorld);
     // With a reply, the relay learns when a message has been taken, and so
     // how many of its bytes are still on their way.
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_, kMessageHandler, kShellWorld);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_, std::string(kMessageHandlerName).c_str(), kShellWorld);
     for (const std::string& source : options_.user_scripts)
         add(source, nullptr);
 }
@@ -226,7 +226,8 @@ GtkNativeWebView::~GtkNativeWebView()
 void GtkNativeWebView::connect_signals()
 {
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(content_, "script-message-with-reply-received::ipc", G_CALLBACK(on_script_message), this);
+    const std::string message_signal = "script-message-with-reply-received::" + std::string(kMessageHandlerName);
+    g_signal_connect(content_, message_signal.c_str(), G_CALLBACK(on_script_message), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -330,7 +331,14 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
     PageMessage received;
     received.page = self->page_;
     if (auto refused = text_of("refused")) {
-        received.refusal = *refused == kRefusedInFlight ? MessageRefusal::TooManyInFlight : MessageRefusal::TooLarge;
+        const std::optional<MessageRefusal> refusal = decode_refusal(*refused);
+        // The relay sends only the names it shares with the shell; another
+        // means the two were built apart, and the message is refused unread.
+        if (!refusal) {
+            g_warning("norvak: the message relay refused a message for an unknown reason \"%s\"", refused->c_str());
+            return TRUE;
+        }
+        received.refusal = *refusal;
     } else {
         received.body = text_of("body");
         received.frame_url = text_of("frame");

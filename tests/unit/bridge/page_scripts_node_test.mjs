@@ -12,6 +12,8 @@ import vm from 'node:vm';
 const directory = process.env.NORVAK_PAGE_SCRIPTS;
 assert.ok(directory, 'NORVAK_PAGE_SCRIPTS names the directory of the dumped scripts');
 const key = fs.readFileSync(path.join(directory, 'key.txt'), 'utf8');
+// The names the scripts share with the shell, as the shell's code has them.
+const wire = JSON.parse(fs.readFileSync(path.join(directory, 'wire_names.json'), 'utf8'));
 const scripts = Array.from({ length: 10 }, (_, index) =>
     fs.readFileSync(path.join(directory, `${String(index + 1).padStart(2, '0')}.js`), 'utf8'));
 
@@ -717,7 +719,7 @@ function createRelay() {
         addEventListener: (type, callback) => { listener = callback; },
         webkit: {
             messageHandlers: {
-                ipc: {
+                [wire.messageHandler]: {
                     postMessage(message) {
                         return new Promise((reply) => handed.push({ message, reply }));
                     },
@@ -760,6 +762,10 @@ test('the relay hands the shell one window of messages at a time and refuses pas
     full.post('x'.repeat(full.maxUnits + 1));
     full.post(42);
     const refusals = full.handed.filter((entry) => 'refused' in entry.message);
-    assert.deepEqual(refusals.map((entry) => entry.message.refused), ['inFlight']);
+    assert.deepEqual(refusals.map((entry) => entry.message.refused), [wire.refusedInFlight]);
     assert.equal(full.handed.length, 2, 'one text and one refusal are with the shell');
+
+    const oversize = createRelay();
+    oversize.post('x'.repeat(oversize.maxUnits + 1));
+    assert.deepEqual(oversize.handed.map((entry) => entry.message.refused), [wire.refusedTooLarge]);
 });
