@@ -149,13 +149,8 @@ struct SchemeRegistration {
     SchemeHandler handler;
 };
 
-struct WebViewOptions {
-    std::string label;
-    std::string start_url;
-    bool incognito = false;
-    bool drag_drop_enabled = true;
-    bool javascript_disabled = false;
-    std::optional<std::string> user_agent;
+// What the layers above the shell attach to a web view.
+struct WebViewAttachments {
     // Injected at document start into the top frame only, in this order.
     std::vector<std::string> user_scripts;
     // Injected likewise, but into the shell's own script world, where the
@@ -163,10 +158,20 @@ struct WebViewOptions {
     std::vector<std::string> isolated_scripts;
     std::vector<SchemeRegistration> schemes;
     std::function<void(PageMessage)> on_message;
-    // Receives what the engine reports of leave questions.
-    std::function<void(const LeaveNotice&)> on_leave_notice;
     // The origins whose pages may use camera and microphone without a prompt.
     std::vector<std::string> media_capture_origins;
+};
+
+struct WebViewOptions {
+    std::string label;
+    std::string start_url;
+    bool incognito = false;
+    bool drag_drop_enabled = true;
+    bool javascript_disabled = false;
+    std::optional<std::string> user_agent;
+    WebViewAttachments attached;
+    // Receives what the engine reports of leave questions.
+    std::function<void(const LeaveNotice&)> on_leave_notice;
     // How the engine draws this view's pages; chosen once for the run.
     HardwareAcceleration hardware_acceleration = HardwareAcceleration::EngineDefault;
 };

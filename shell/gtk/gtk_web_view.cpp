@@ -132,9 +132,9 @@ void GtkNativeWebView::make_context(const WebEngineSetup& setup)
 Result<void> GtkNativeWebView::register_schemes()
 {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-    for (auto& registration : options_.schemes) {
+    for (auto& registration : options_.attached.schemes) {
         const std::string& scheme = registration.scheme;
-        const bool taken = std::ranges::any_of(options_.schemes, [&](const SchemeRegistration& other) {
+        const bool taken = std::ranges::any_of(options_.attached.schemes, [&](const SchemeRegistration& other) {
             return &other < &registration && other.scheme == scheme;
         });
         if (!is_valid_scheme(scheme) || is_builtin_scheme(scheme) || taken)
@@ -173,13 +173,13 @@ void GtkNativeWebView::add_scripts()
     };
     // The message handler and its relay live in the shell's own script
     // world, which neither page scripts nor frames can reach.
-    for (const std::string& source : options_.isolated_scripts)
+    for (const std::string& source : options_.attached.isolated_scripts)
         add(source, kShellWorld);
     // With a reply, the relay learns when a message has been taken, and so
     // how many of its bytes are still on their way.
     webkit_user_content_manager_register_script_message_handler_with_reply(
         content_, std::string(kMessageHandlerName).c_str(), kShellWorld);
-    for (const std::string& source : options_.user_scripts)
+    for (const std::string& source : options_.attached.user_scripts)
         add(source, nullptr);
 }
 
@@ -312,7 +312,7 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
     auto* self = static_cast<GtkNativeWebView*>(data);
     // Returning lets the engine answer the relay at once: the message has
     // been taken, whatever becomes of it.
-    if (!jsc_value_is_object(message) || !self->options_.on_message) return TRUE;
+    if (!jsc_value_is_object(message) || !self->options_.attached.on_message) return TRUE;
     auto property = [message](const char* name) {
         return std::unique_ptr<JSCValue, void (*)(gpointer)>(jsc_value_object_get_property(message, name),
                                                              g_object_unref);
@@ -343,7 +343,7 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
         received.body = text_of("body");
         received.frame_url = text_of("frame");
     }
-    self->options_.on_message(std::move(received));
+    self->options_.attached.on_message(std::move(received));
     return TRUE;
 }
 
@@ -384,7 +384,7 @@ gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissio
     if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE; // the engine's default refusal
     // The request names no origin; it comes from the page on screen, and a
     // cross-origin frame in it may ask only when the page lets it.
-    if (allows_media_capture(self->options_.media_capture_origins, self->committed_url_))
+    if (allows_media_capture(self->options_.attached.media_capture_origins, self->committed_url_))
         webkit_permission_request_allow(request);
     else
         webkit_permission_request_deny(request);
