@@ -1,6 +1,6 @@
 #include "run_callback_script.hpp"
 
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
 #include "page_json.hpp"
 #include "page_scripts.hpp"
 

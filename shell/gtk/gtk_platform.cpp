@@ -215,7 +215,7 @@ public:
         auto view = GtkNativeWebView::create(engine_, std::move(options), std::move(on_notice));
         if (!view) return std::unexpected(view.error());
         auto& native = static_cast<GtkNativeWindow&>(window);
-        GtkWidget* menu_bar = menu_ ? attach_window_menu(app_, GTK_APPLICATION_WINDOW(native.window()),
+        GtkWidget* menu_bar = menu_ ? attach_window_menu(GTK_APPLICATION_WINDOW(native.window()),
                                                          WEBKIT_WEB_VIEW((*view)->widget()), *menu_)
                                     : nullptr;
         native.set_content(menu_bar, (*view)->widget());

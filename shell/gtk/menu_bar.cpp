@@ -150,8 +150,7 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
     return {};
 }
 
-GtkWidget* attach_window_menu(GtkApplication*, GtkApplicationWindow* window, WebKitWebView* view,
-                              const ApplicationMenu& menu)
+GtkWidget* attach_window_menu(GtkApplicationWindow* window, WebKitWebView* view, const ApplicationMenu& menu)
 {
     auto* target = new WindowTarget{GTK_WINDOW(window), view, false};
     g_object_set_data_full(G_OBJECT(window), "norvak-window-menu", target,

@@ -21,7 +21,7 @@ namespace norvak::shell::gtk {
 // new menu bar widget (floating) for the caller to pack above the web view,
 // hidden while the window is in full screen. Items with no Linux
 // counterpart are left out of the bar, and so are submenus left empty.
-[[nodiscard]] GtkWidget* attach_window_menu(GtkApplication* app, GtkApplicationWindow* window, WebKitWebView* view,
+[[nodiscard]] GtkWidget* attach_window_menu(GtkApplicationWindow* window, WebKitWebView* view,
                                             const ApplicationMenu& menu);
 
 // The standard About dialog with the given name and version and the default
