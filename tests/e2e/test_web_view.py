@@ -127,14 +127,15 @@ class WebView(harness.PortalTest):
         self.serve({})
         self.portal.page("/app/popup", "<p>popup</p>")
         self.portal.page("/app/popup-from-script", "<p>popup</p>")
-        app = self.start()
+        app = self.start(env=SPY)
         shown = self.portal.wait_report("shown")
         self.pointer_to(app, 240, 100)
         harness.run("xdotool", "click", "1")
         self.pointer_to(app, 240, 300)
         harness.run("xdotool", "click", "1")
         self.assertEqual(self.portal.wait_report("window-open"), {"isNull": True})
-        time.sleep(1.5)
+        # The engine asked for both new windows and the program gave no view.
+        self.assertEqual(wait_spy(app, "create-refused", 2), [f"{harness.ORIGIN}/app/"] * 2)
         self.assertEqual(len(app.windows()), 1)
         self.assertEqual(self.requested("/app/popup"), [])
         self.assertEqual(self.requested("/app/popup-from-script"), [])
@@ -351,9 +352,13 @@ class WebView(harness.PortalTest):
 
     def test_the_page_title_leaves_the_window_title(self):
         self.serve({"title": "x"})
-        app = self.start()
+        app = self.start(env=SPY)
         self.assertEqual(self.portal.wait_report("title-set"), "x")
-        time.sleep(1)
+        # The spy hears of the new page title after the program's own handlers
+        # of that change: a window title taken from it would be set by then.
+        wait_spy(app, "page-title", 1)
+        self.assertIn("x", spy_lines(app, "page-title"))
+        self.assertEqual(spy_lines(app, "window-title"), [])
         self.assertEqual(app.title(), harness.TITLE)
 
     def test_camera_and_microphone_are_granted_to_the_portal_and_refused_elsewhere(self):
@@ -376,9 +381,12 @@ class WebView(harness.PortalTest):
 
     def test_pages_open_no_print_dialog(self):
         self.serve({"print": True})
-        app = self.start()
+        app = self.start(env=SPY)
         self.assertEqual(self.portal.wait_report("printed"), "frame")
-        time.sleep(1.5)
+        # A print dialog of the engine's would be mapped before the loop turns
+        # after the request.
+        self.assertEqual(wait_spy(app, "print-done", 1), [f"{harness.ORIGIN}/app/"])
+        self.assertEqual(spy_lines(app, "window-mapped"), ["GtkApplicationWindow"])
         self.assertEqual(len(app.windows()), 1)
 
     @harness.x11_only(harness.NO_POSITIONS)

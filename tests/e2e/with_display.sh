@@ -21,4 +21,18 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
-dbus-run-session -- sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; "$@"; status=$?; kill $wm 2>/dev/null; exit $status' sh "$@"
+# The window manager is ready once it names its check window on the root
+# window; until then windows are mapped unmanaged, without frames or focus.
+# shellcheck disable=SC2016
+dbus-run-session -- sh -c '
+  openbox >/dev/null 2>&1 & wm=$!
+  tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ] || ! kill -0 "$wm" 2>/dev/null; then
+      echo "with_display.sh: the window manager did not start" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  "$@"; status=$?; kill "$wm" 2>/dev/null; exit $status' sh "$@"
