@@ -7,6 +7,8 @@
  *                                  program's own handlers of that change ran)
  *   spy: window-title TEXT         a window's title changed
  *   spy: window-mapped TYPE        a window (not a popup menu's) was mapped
+ *   spy: popover-mapped TYPE       a popover was mapped
+ *   spy: popup-mapped TYPE         a popup window (the engine's select list, a tooltip) was mapped
  *   spy: print URI                 the engine asked the program to print the view's page
  *   spy: print-done URI            the loop turned after that request
  *   spy: create-refused URI        the program gave no web view for a new window
@@ -99,7 +101,12 @@ static gboolean on_window_map(GSignalInvocationHint* hint, guint count, const GV
 {
     (void)hint, (void)count, (void)data;
     GObject* widget = g_value_get_object(&values[0]);
-    if (!GTK_IS_WINDOW(widget) || gtk_window_get_window_type(GTK_WINDOW(widget)) != GTK_WINDOW_TOPLEVEL) return TRUE;
+    if (GTK_IS_POPOVER(widget)) fprintf(stderr, "spy: popover-mapped %s\n", G_OBJECT_TYPE_NAME(widget));
+    if (!GTK_IS_WINDOW(widget)) return TRUE;
+    if (gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_POPUP) {
+        fprintf(stderr, "spy: popup-mapped %s\n", G_OBJECT_TYPE_NAME(widget));
+        return TRUE;
+    }
     watch_title(widget);
     fprintf(stderr, "spy: window-mapped %s\n", G_OBJECT_TYPE_NAME(widget));
     return TRUE;
