@@ -12,6 +12,7 @@
  *   spy: print URI                 the engine asked the program to print the view's page
  *   spy: print-done URI            the loop turned after that request
  *   spy: create-refused URI        the program gave no web view for a new window
+ *   spy: download-finished URI     a download ended: saved, failed or cancelled
  * The others are written as the signal is emitted, before any handler of
  * the program runs.
  */
@@ -130,14 +131,25 @@ static gboolean on_print(GSignalInvocationHint* hint, guint count, const GValue*
     return TRUE;
 }
 
+static gboolean on_download_finished(GSignalInvocationHint* hint, guint count, const GValue* values, gpointer data)
+{
+    (void)hint, (void)count, (void)data;
+    WebKitURIRequest* request = webkit_download_get_request(WEBKIT_DOWNLOAD(g_value_get_object(&values[0])));
+    const char* uri = request ? webkit_uri_request_get_uri(request) : NULL;
+    fprintf(stderr, "spy: download-finished %s\n", uri ? uri : "-");
+    return TRUE;
+}
+
 G_MODULE_EXPORT void gtk_module_init(gint* argc, gchar*** argv)
 {
     (void)argc, (void)argv;
     /* A class's signals exist once the class does; these stay for the run. */
     g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
     g_type_class_ref(GTK_TYPE_MENU);
+    g_type_class_ref(WEBKIT_TYPE_DOWNLOAD);
     g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_changed, NULL, NULL);
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_map, NULL, NULL);
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_window_map, NULL, NULL);
     g_signal_add_emission_hook(g_signal_lookup("print", WEBKIT_TYPE_WEB_VIEW), 0, on_print, NULL, NULL);
+    g_signal_add_emission_hook(g_signal_lookup("finished", WEBKIT_TYPE_DOWNLOAD), 0, on_download_finished, NULL, NULL);
 }

@@ -170,7 +170,7 @@ class WebView(harness.PortalTest):
         home = Path(tempfile.mkdtemp(prefix="norvak-e2e-"))
         self.addCleanup(shutil.rmtree, home, True)
         self.install_fake_handlers(home)
-        app = self.start(home=home)
+        app = self.start(home=home, env=SPY)
         first = self.portal.wait_report("shown")
         before = home_listing(home)
         for step in steps:
@@ -182,8 +182,11 @@ class WebView(harness.PortalTest):
         # can be before its request is sent: the portal need not see that one.
         for path in ("/app/unshowable.bin", "/app/attachment.xls", "/app/archive.zip"):
             self.assertTrue(self.requested(path), f"{path} was never asked for")
-        time.sleep(1)
+        # The one download the engine starts has ended, so a file it saved would be there.
+        self.assertEqual(wait_spy(app, "download-finished", 1), [f"{harness.ORIGIN}/app/marked.txt"])
         self.assertEqual(home_listing(home) - before, set())
+        # A handler would be started as the navigation is decided; the page
+        # reports each step 1.5 s after it, time for the handler to write.
         self.assertFalse((home / "launched").exists())
         self.assertEqual(len(app.windows()), 1)
 
