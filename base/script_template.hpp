@@ -101,7 +101,7 @@ struct SlotName {
 // name (the constructor is explicit), so a fill cannot land in another slot.
 template <SlotName Name>
 struct Value {
-    static constexpr Slot slot{SlotKind::Value, Name.view()};
+    static constexpr Slot kSlot{SlotKind::Value, Name.view()};
     explicit Value(std::string json_text) : json(std::move(json_text)) {}
     std::string json;
 };
@@ -109,7 +109,7 @@ struct Value {
 // The fill of the raw placeholders of one name: script text.
 template <SlotName Name>
 struct Raw {
-    static constexpr Slot slot{SlotKind::Raw, Name.view()};
+    static constexpr Slot kSlot{SlotKind::Raw, Name.view()};
     explicit Raw(std::string script_text) : script(std::move(script_text)) {}
     std::string script;
 };
@@ -129,13 +129,12 @@ struct SlotFill {
 template <const std::string_view& Text, typename... Fills>
 class ScriptTemplate {
 public:
-    static constexpr std::string_view text = Text;
-    static_assert(slots_match(Text, std::array<Slot, sizeof...(Fills)>{Fills::slot...}),
+    static_assert(slots_match(Text, std::array<Slot, sizeof...(Fills)>{Fills::kSlot...}),
                   "the template's placeholders and its slots differ");
 
     [[nodiscard]] static std::string fill(const Fills&... fills)
     {
-        const std::array<SlotFill, sizeof...(Fills)> given{SlotFill{Fills::slot, text_of(fills)}...};
+        const std::array<SlotFill, sizeof...(Fills)> given{SlotFill{Fills::kSlot, text_of(fills)}...};
         return fill_slots(Text, given);
     }
 
