@@ -3,6 +3,7 @@
 #include "bridge/invocation_limits.hpp"
 #include "bridge/page_json.hpp"
 
+#include "base/local_schemes.hpp"
 #include "bridge/page_script_templates.hpp"
 #include "config/command_catalogue.hpp"
 #include "shell/page_message.hpp"
@@ -24,10 +25,11 @@ using MessageRelay = ScriptTemplate<templates::kMessageRelay, Value<"channel_eve
                                     Value<"max_bytes_in_flight">, Value<"max_url_bytes">, Value<"refused_too_large">,
                                     Value<"refused_in_flight">>;
 using BridgeBase = ScriptTemplate<templates::kBridgeBase>;
-using Transport = ScriptTemplate<templates::kTransport, Value<"invoke_key">, Value<"os_name">,
-                                 Value<"channel_fetch_command">, Raw<"payload_encoder">, Value<"max_body_bytes">,
-                                 Value<"max_message_bytes">, Value<"max_bytes_in_flight">, Value<"body_too_large">,
-                                 Value<"message_too_large">, Value<"too_many_in_flight">, Value<"page_mark_name">>;
+using Transport =
+    ScriptTemplate<templates::kTransport, Value<"invoke_key">, Value<"os_name">, Value<"channel_fetch_command">,
+                   Value<"invocation_scheme">, Raw<"payload_encoder">, Value<"max_body_bytes">,
+                   Value<"max_message_bytes">, Value<"max_bytes_in_flight">, Value<"body_too_large">,
+                   Value<"message_too_large">, Value<"too_many_in_flight">, Value<"page_mark_name">>;
 using PayloadEncoder = ScriptTemplate<templates::kPayloadEncoder>;
 using Metadata = ScriptTemplate<templates::kMetadata, Value<"window_label">, Value<"webview_label">>;
 using CoreBundle = ScriptTemplate<templates::kCoreBundle, Raw<"prototype_freeze">, Raw<"pattern">, Raw<"dispatcher">,
@@ -106,6 +108,7 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
                                             Value<"refused_in_flight">(json_string(shell::kRefusedInFlight))),
         .transport = Transport::fill(Value<"invoke_key">(json_string(key.text())), Value<"os_name">(os_name),
                                      Value<"channel_fetch_command">(json_string(kChannelFetchCommand)),
+                                     Value<"invocation_scheme">(json_string(kInvocationScheme)),
                                      Raw<"payload_encoder">(PayloadEncoder::fill()),
                                      Value<"max_body_bytes">(std::to_string(kMaxBodyBytes)),
                                      Value<"max_message_bytes">(std::to_string(kMaxChannelMessageBytes)),

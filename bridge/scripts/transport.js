@@ -14,6 +14,7 @@
     const invokeKey = @@value:invoke_key@@;
     const osName = @@value:os_name@@;
     const channelFetchCommand = @@value:channel_fetch_command@@;
+    const invocationScheme = @@value:invocation_scheme@@;
     const encodePayload = @@raw:payload_encoder@@;
     // What the shell takes: a body of the scheme, a message of the channel,
     // and the bytes of one page's invocations on their way at once.
@@ -210,7 +211,7 @@
     }
 
     function sendOverScheme(invocation) {
-        const url = internals.convertFileSrc(invocation.cmd, 'ipc');
+        const url = internals.convertFileSrc(invocation.cmd, invocationScheme);
         const body = encodePayload(invocation.payload);
         const size = sizeOf(body.data);
         if (size > maxBodyBytes) {

@@ -4,6 +4,7 @@
 // names the scripts share with native code go into wire_names.json, so that
 // the scripts' tests use the native side's names, not copies of them.
 
+#include "base/local_schemes.hpp"
 #include "bridge/page_scripts.hpp"
 #include "shell/page_message.hpp"
 
@@ -64,7 +65,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(directory);
     bool written = write_file(directory / "key.txt", key->text());
     written = write_file(directory / "relay.js", run.message_relay) && written;
-    const nlohmann::json wire_names = {{"messageHandler", shell::kMessageHandlerName},
+    const nlohmann::json wire_names = {{"invocationScheme", kInvocationScheme},
+                                       {"messageHandler", shell::kMessageHandlerName},
                                        {"refusedTooLarge", shell::kRefusedTooLarge},
                                        {"refusedInFlight", shell::kRefusedInFlight}};
     written = write_file(directory / "wire_names.json", wire_names.dump()) && written;

@@ -131,7 +131,7 @@ function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto } = 
             method: seen.method,
             headers: readHeadersInit(seen.headers),
             body: seen.body,
-            cmd: decodeURIComponent(url.slice('ipc://localhost/'.length)),
+            cmd: decodeURIComponent(url.slice(`${wire.invocationScheme}://localhost/`.length)),
         };
         requests.push(request);
         return new Promise((resolve) => setImmediate(resolve)).then(() => respond(request, page));
