@@ -1,7 +1,7 @@
-// A closed window and web view give back every object the shell made for
-// them: each is watched with a weak reference, and all must be finalised
-// soon after the view and the window are destroyed, as the engine's own API
-// tests check for theirs. Needs a display; skipped without one.
+// A closed window, web view and About panel give back every object the
+// shell made for them: each is watched with a weak reference, and all must
+// be finalised soon after they are closed, as the engine's own API tests
+// check for theirs. Needs a display; skipped without one.
 #include "../default_menu.hpp"
 #include "shell/gtk/gtk_platform.hpp"
 #include "shell/gtk/gtk_web_view.hpp"
@@ -45,7 +45,7 @@ private:
     std::map<GObject*, std::string> names_;
 };
 
-TEST(GtkRelease, AClosedWindowAndWebViewFinaliseEveryObjectOfTheirs)
+TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const std::filesystem::path home =
@@ -60,19 +60,45 @@ TEST(GtkRelease, AClosedWindowAndWebViewFinaliseEveryObjectOfTheirs)
     std::unique_ptr<NativeWindow> window;
     std::unique_ptr<NativeWebView> view;
     Watched watched;
+    Watched about;
+    std::string about_left;
     std::size_t watched_count = 0;
     bool loaded = false;
+    bool about_shown = false;
     auto deadline = std::chrono::steady_clock::now();
 
-    std::function<void()> wait_for_release = [&] {
-        if (watched.alive().empty() || std::chrono::steady_clock::now() > deadline) return platform->quit(0);
-        platform->post_to_main_after(std::chrono::milliseconds(20), wait_for_release);
+    // Polls, bounded, until everything in `objects` is finalised, then goes on.
+    std::function<void(Watched&, std::function<void()>)> when_released = [&](Watched& objects,
+                                                                             std::function<void()> then) {
+        if (objects.alive().empty() || std::chrono::steady_clock::now() > deadline) return then();
+        platform->post_to_main_after(std::chrono::milliseconds(20), [&, then = std::move(then)]() mutable {
+            when_released(objects, std::move(then));
+        });
     };
     auto close_both = [&] {
         view.reset();
         window.reset();
         deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        wait_for_release();
+        when_released(watched, [&] { platform->quit(0); });
+    };
+    // The About panel the menu opens, shown and closed as the user would,
+    // while its parent window stays: the panel goes with its parent anyway.
+    auto open_and_close_about = [&] {
+        GApplication* app = g_application_get_default();
+        g_action_group_activate_action(G_ACTION_GROUP(app), "about", nullptr);
+        for (GList* shown = gtk_application_get_windows(GTK_APPLICATION(app)); shown; shown = shown->next)
+            if (GTK_IS_ABOUT_DIALOG(shown->data)) {
+                about_shown = true;
+                about.watch_tree(GTK_WIDGET(shown->data));
+                gtk_dialog_response(GTK_DIALOG(shown->data), GTK_RESPONSE_DELETE_EVENT);
+                break;
+            }
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        when_released(about, [&] {
+            for (const auto& [object, name] : about.alive())
+                about_left += name + " ";
+            close_both();
+        });
     };
 
     ApplicationCallbacks callbacks;
@@ -96,7 +122,7 @@ TEST(GtkRelease, AClosedWindowAndWebViewFinaliseEveryObjectOfTheirs)
             if (loaded || !std::holds_alternative<webview_notice::PageLoadFinished>(notice)) return;
             loaded = true;
             // After the notice returns: the view is not destroyed from its own signal.
-            platform->post_to_main(close_both);
+            platform->post_to_main(open_and_close_about);
         });
         ASSERT_TRUE(web_view) << web_view.error().render();
         view = std::move(*web_view);
@@ -120,6 +146,8 @@ TEST(GtkRelease, AClosedWindowAndWebViewFinaliseEveryObjectOfTheirs)
     EXPECT_EQ(platform->run(), 0) << "no load finished within 30 s";
 
     EXPECT_TRUE(loaded);
+    EXPECT_TRUE(about_shown);
+    EXPECT_EQ(about_left, "") << "still alive once the About panel was closed";
     // The window, its box, the menu bar, the web view and the engine objects.
     EXPECT_GE(watched_count, 9u);
     std::string left;
