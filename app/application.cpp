@@ -33,8 +33,9 @@ namespace {
 // die in the reverse: the shell before the wiring, the command sets and the
 // listener registry it reaches through them, and all of them before the
 // evaluator and the platform they use. Each part is given only what exists
-// before it, so nothing is bound late. The workers stop first, while
-// everything their tasks use is still there.
+// before it; the event commands join the registry once the listeners exist,
+// and the shell comes last, from create_shell, because making it can fail.
+// The workers stop first, while everything their tasks use is still there.
 class Run {
 public:
     Run(const ConfigBundle& bundle, const InvocationKey& key, const bridge::RunScripts& scripts)

@@ -1,6 +1,7 @@
 #include "web_view_wiring.hpp"
 
 #include "assets/local_origin.hpp"
+#include "base/local_schemes.hpp"
 #include "bridge/invocation_handler.hpp"
 
 namespace norvak {
@@ -42,7 +43,7 @@ WebViewWiring::WebViewWiring(const ConfigBundle& config, const InvocationKey& ke
 {
 }
 
-Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& window, const std::string& label)
+Result<shell::WiredWebView> WebViewWiring::attach(const WindowDefinition& window, const std::string& label)
 {
     shell::Platform& platform = platform_;
     const std::string origin = assets::web_view_origin(window.url);
@@ -54,7 +55,8 @@ Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& 
             [&platform](std::function<void()> task) { platform.post_to_worker(std::move(task)); }),
     });
 
-    shell::WebViewAttachments attachments;
+    shell::WiredWebView wired{.attachments = {}, .state = state};
+    shell::WebViewAttachments& attachments = wired.attachments;
     attachments.user_scripts = bridge::web_view_scripts(scripts_, config_, window, label);
     attachments.isolated_scripts = {scripts_.message_relay};
     // The local origin's answers never depend on a body, so none is read.
@@ -78,9 +80,8 @@ Result<shell::WebViewAttachments> WebViewWiring::attach(const WindowDefinition& 
     };
     // Camera and microphone only for the portal and the local origin: the
     // portal may navigate anywhere, and a linked site gets no capture grant.
-    attachments.media_capture_origins = {origin, std::string(kLocalScheme) + "://" + std::string(kLocalHost)};
-    attachments.state = state;
-    return attachments;
+    attachments.media_capture_origins = {origin, std::string(kLocalOrigin)};
+    return wired;
 }
 
 } // namespace norvak

@@ -17,7 +17,7 @@ public:
     WebViewWiring(const ConfigBundle& config, const InvocationKey& key, const bridge::RunScripts& scripts,
                   const bridge::CommandRegistry& commands, shell::PageEvaluator& pages, shell::Platform& platform);
 
-    [[nodiscard]] Result<shell::WebViewAttachments> attach(const WindowDefinition& window, const std::string& label);
+    [[nodiscard]] Result<shell::WiredWebView> attach(const WindowDefinition& window, const std::string& label);
 
 private:
     const ConfigBundle& config_;

@@ -2,6 +2,7 @@
 
 #include "assets/asset_table.hpp"
 #include "assets/content_type.hpp"
+#include "base/local_schemes.hpp"
 #include "base/percent_decoding.hpp"
 #include "base/utf8.hpp"
 
@@ -9,12 +10,6 @@
 
 namespace norvak::assets {
 namespace {
-
-const std::string& local_origin_text()
-{
-    static const std::string text = std::string(kLocalScheme) + "://" + std::string(kLocalHost);
-    return text;
-}
 
 // Control characters would let a configured value end its header line.
 bool is_valid_header_value(std::string_view value)
@@ -45,7 +40,7 @@ std::string request_path_of(std::string_view url)
 {
     url = url.substr(0, url.find_first_of("?#"));
     // Any other host of the scheme is answered like the bare origin.
-    std::string_view raw_path = url.starts_with(local_origin_text()) ? url.substr(local_origin_text().size()) : "";
+    std::string_view raw_path = url.starts_with(kLocalOrigin) ? url.substr(kLocalOrigin.size()) : "";
     if (raw_path.ends_with('/')) raw_path.remove_suffix(1);
     std::string path = percent_decode_lossy(raw_path);
     if (path.empty()) return "index.html";
@@ -99,7 +94,7 @@ std::string web_view_origin(const WindowUrl& start_url)
         std::string operator()(const ExternalUrl& external) const { return external.url.origin(); }
         std::string operator()(const CustomProtocolUrl& custom) const { return custom.url.origin(); }
         // A path of the local front end is loaded from the local origin.
-        std::string operator()(const AppPath&) const { return local_origin_text(); }
+        std::string operator()(const AppPath&) const { return std::string(kLocalOrigin); }
     };
     return std::visit(Visitor{}, start_url);
 }

@@ -1,5 +1,7 @@
 #include "url.hpp"
 
+#include "local_schemes.hpp"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -38,7 +40,7 @@ const SpecialScheme* special_scheme(std::string_view scheme)
 bool has_tuple_origin(std::string_view scheme)
 {
     return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
-           scheme == "shell" || scheme == "ipc";
+           scheme == kLocalScheme || scheme == kInvocationScheme;
 }
 
 // The authority of "scheme://authority/...", as written; empty without one.

@@ -1,33 +1,29 @@
 #include "event_scripts.hpp"
 
+#include "base/script_template.hpp"
 #include "page_scripts.hpp"
 #include "run_callback_script.hpp"
-#include "script_template.hpp"
 
 namespace norvak::bridge {
 namespace {
 
-using enum SlotKind;
-
 // Every fill is JSON written in ASCII, or a number, so nothing a page chose
 // can end a literal or a line.
-constexpr ScriptTemplate<4> kRegisterListener{R"js((function () {
+constexpr std::string_view kRegisterListenerText = R"js((function () {
     const name = @@raw:registry@@;
     if (window[name] === undefined) Object.defineProperty(window, name, { value: Object.create(null) });
     const registry = window[name];
     const event = @@raw:event@@;
     if (registry[event] === undefined) Object.defineProperty(registry, event, { value: Object.create(null) });
     Object.defineProperty(registry[event], @@raw:id@@, { value: @@raw:entry@@, configurable: true });
-})();)js",
-                                              {{{Raw, "registry"}, {Raw, "event"}, {Raw, "id"}, {Raw, "entry"}}}};
-static_assert(slots_match(kRegisterListener));
+})();)js";
+using RegisterListener = ScriptTemplate<kRegisterListenerText, Raw<"registry">, Raw<"event">, Raw<"id">, Raw<"entry">>;
 
-constexpr ScriptTemplate<3> kDeliverEvent{R"js((function () {
+constexpr std::string_view kDeliverEventText = R"js((function () {
     const deliver = window[@@raw:function@@];
     if (typeof deliver === 'function') deliver(@@raw:data@@, @@raw:ids@@);
-})();)js",
-                                          {{{Raw, "function"}, {Raw, "data"}, {Raw, "ids"}}}};
-static_assert(slots_match(kDeliverEvent));
+})();)js";
+using DeliverEvent = ScriptTemplate<kDeliverEventText, Raw<"function">, Raw<"data">, Raw<"ids">>;
 
 std::string ascii_json(const nlohmann::json& value)
 {
@@ -40,8 +36,8 @@ std::string listener_registration_script(std::string_view event, ListenerId id, 
                                          CallbackId handler)
 {
     const nlohmann::json entry = {{"target", listener_target_json(target)}, {"handlerId", handler}};
-    return fill_template(kRegisterListener, {ascii_json(kListenersObjectGlobal), ascii_json(event), std::to_string(id),
-                                             ascii_json(entry)});
+    return RegisterListener::fill(Raw<"registry">(ascii_json(kListenersObjectGlobal)), Raw<"event">(ascii_json(event)),
+                                  Raw<"id">(std::to_string(id)), Raw<"entry">(ascii_json(entry)));
 }
 
 Result<std::string> event_data_script(std::string_view event, const nlohmann::json& payload)
@@ -56,8 +52,8 @@ Result<std::string> event_data_script(std::string_view event, const nlohmann::js
 
 std::string event_delivery_script(std::string_view event_data, std::span<const ListenerId> ids)
 {
-    return fill_template(kDeliverEvent,
-                         {ascii_json(kListenersFunctionGlobal), std::string(event_data), nlohmann::json(ids).dump()});
+    return DeliverEvent::fill(Raw<"function">(ascii_json(kListenersFunctionGlobal)),
+                              Raw<"data">(std::string(event_data)), Raw<"ids">(nlohmann::json(ids).dump()));
 }
 
 } // namespace norvak::bridge

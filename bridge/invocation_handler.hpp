@@ -7,7 +7,8 @@
 
 #include "base/invocation_key.hpp"
 #include "config/config.hpp"
-#include "shell/platform.hpp"
+#include "shell/page_message.hpp"
+#include "shell/scheme_call.hpp"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "listener_target.hpp"
 
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #include "origin.hpp"
 
 #include "base/http.hpp"
+#include "base/local_schemes.hpp"
 #include "config/config.hpp"
 
 namespace norvak::bridge {

@@ -54,22 +54,4 @@ std::string json_string_literal(std::string_view text)
     return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-std::string escape_line_separators(std::string text)
-{
-    constexpr std::string_view kSeparators[] = {"\u2028", "\u2029"};
-    constexpr std::string_view kEscapes[] = {"\\u2028", "\\u2029"};
-    std::string out;
-    std::size_t done = 0;
-    for (std::size_t at = text.find("\xe2\x80"); at != std::string::npos; at = text.find("\xe2\x80", at + 1)) {
-        for (std::size_t k = 0; k < 2; ++k) {
-            if (text.compare(at, kSeparators[k].size(), kSeparators[k]) != 0) continue;
-            out.append(text, done, at - done).append(kEscapes[k]);
-            done = at + kSeparators[k].size();
-        }
-    }
-    if (done == 0) return text;
-    out.append(text, done);
-    return out;
-}
-
 } // namespace norvak::bridge

@@ -25,8 +25,4 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // A JSON string of the text in ASCII alone, whatever bytes the text holds.
 [[nodiscard]] std::string json_string_literal(std::string_view text);
 
-// The JSON text with U+2028 and U+2029 written as escapes: the same value,
-// and a text that older script engines read as one line.
-[[nodiscard]] std::string escape_line_separators(std::string json_text);
-
 } // namespace norvak::bridge

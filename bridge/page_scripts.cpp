@@ -3,9 +3,10 @@
 #include "bridge/invocation_limits.hpp"
 #include "bridge/page_json.hpp"
 
+#include "base/local_schemes.hpp"
 #include "bridge/page_script_templates.hpp"
 #include "config/command_catalogue.hpp"
-#include "shell/platform.hpp"
+#include "shell/page_message.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -16,76 +17,35 @@ namespace norvak::bridge {
 
 namespace {
 
-using enum SlotKind;
-
-// Each template with the fills it takes; a mismatch between a template's
-// placeholders and its slots stops the build.
-constexpr ScriptTemplate<1> kMessageChannel{templates::kMessageChannel, {{{Value, "channel_event"}}}};
-constexpr ScriptTemplate<7> kMessageRelay{templates::kMessageRelay,
-                                          {{{Value, "channel_event"},
-                                            {Raw, "utf8_length"},
-                                            {Value, "max_message_bytes"},
-                                            {Value, "window_bytes"},
-                                            {Value, "window_messages"},
-                                            {Value, "max_bytes_in_flight"},
-                                            {Value, "max_url_bytes"}}}};
-constexpr ScriptTemplate<0> kBridgeBase{templates::kBridgeBase, {}};
-constexpr ScriptTemplate<15> kTransport{templates::kTransport,
-                                        {{{Value, "invoke_key"},
-                                          {Value, "os_name"},
-                                          {Value, "channel_fetch_command"},
-                                          {Raw, "payload_encoder"},
-                                          {Raw, "utf8_length"},
-                                          {Value, "max_body_bytes"},
-                                          {Value, "max_message_bytes"},
-                                          {Value, "max_url_bytes"},
-                                          {Value, "max_bytes_in_flight"},
-                                          {Value, "body_too_large"},
-                                          {Value, "message_too_large"},
-                                          {Value, "url_too_long"},
-                                          {Value, "too_many_in_flight"},
-                                          {Value, "not_json"},
-                                          {Value, "page_mark_name"}}}};
-constexpr ScriptTemplate<0> kPayloadEncoder{templates::kPayloadEncoder, {}};
-constexpr ScriptTemplate<0> kUtf8Length{templates::kUtf8Length, {}};
-constexpr ScriptTemplate<2> kMetadata{templates::kMetadata, {{{Value, "window_label"}, {Value, "webview_label"}}}};
-constexpr ScriptTemplate<5> kCoreBundle{templates::kCoreBundle,
-                                        {{{Raw, "prototype_freeze"},
-                                          {Raw, "pattern"},
-                                          {Raw, "dispatcher"},
-                                          {Raw, "core_interface"},
-                                          {Raw, "event_dispatch"}}}};
-constexpr ScriptTemplate<0> kPrototypeFreeze{templates::kPrototypeFreeze, {}};
-constexpr ScriptTemplate<1> kPattern{templates::kPattern, {{{Value, "pattern"}}}};
-constexpr ScriptTemplate<0> kDispatcher{templates::kDispatcher, {}};
-constexpr ScriptTemplate<2> kCoreInterface{templates::kCoreInterface,
-                                           {{{Value, "os_name"}, {Value, "local_scheme_form"}}}};
-constexpr ScriptTemplate<2> kEventDispatch{templates::kEventDispatch,
-                                           {{{Value, "listeners_object"}, {Value, "listeners_function"}}}};
-constexpr ScriptTemplate<2> kPath{templates::kPath, {{{Value, "separator"}, {Value, "delimiter"}}}};
-constexpr ScriptTemplate<1> kEventLayer{templates::kEventLayer, {{{Value, "listeners_object"}}}};
-constexpr ScriptTemplate<1> kDragRegions{templates::kDragRegions, {{{Value, "os_name"}}}};
-constexpr ScriptTemplate<0> kPrint{templates::kPrint, {}};
-constexpr ScriptTemplate<1> kZoom{templates::kZoom, {{{Value, "os_name"}}}};
-
-static_assert(slots_match(kMessageChannel));
-static_assert(slots_match(kMessageRelay));
-static_assert(slots_match(kBridgeBase));
-static_assert(slots_match(kTransport));
-static_assert(slots_match(kPayloadEncoder));
-static_assert(slots_match(kUtf8Length));
-static_assert(slots_match(kMetadata));
-static_assert(slots_match(kCoreBundle));
-static_assert(slots_match(kPrototypeFreeze));
-static_assert(slots_match(kPattern));
-static_assert(slots_match(kDispatcher));
-static_assert(slots_match(kCoreInterface));
-static_assert(slots_match(kEventDispatch));
-static_assert(slots_match(kPath));
-static_assert(slots_match(kEventLayer));
-static_assert(slots_match(kDragRegions));
-static_assert(slots_match(kPrint));
-static_assert(slots_match(kZoom));
+// Each template with the fills it takes, by name; a mismatch between a
+// template's placeholders and its slots stops the build.
+using MessageChannel = ScriptTemplate<templates::kMessageChannel, Value<"channel_event">>;
+using MessageRelay =
+    ScriptTemplate<templates::kMessageRelay, Value<"channel_event">, Value<"message_handler">, Raw<"utf8_length">,
+                   Value<"max_message_bytes">, Value<"window_bytes">, Value<"window_messages">,
+                   Value<"max_bytes_in_flight">, Value<"max_url_bytes">>;
+using BridgeBase = ScriptTemplate<templates::kBridgeBase>;
+using Transport =
+    ScriptTemplate<templates::kTransport, Value<"invoke_key">, Value<"os_name">, Value<"channel_fetch_command">,
+                   Value<"invocation_scheme">, Raw<"payload_encoder">, Raw<"utf8_length">, Value<"max_body_bytes">,
+                   Value<"max_message_bytes">, Value<"max_url_bytes">, Value<"max_bytes_in_flight">,
+                   Value<"body_too_large">, Value<"message_too_large">, Value<"url_too_long">,
+                   Value<"too_many_in_flight">, Value<"not_json">, Value<"page_mark_name">>;
+using PayloadEncoder = ScriptTemplate<templates::kPayloadEncoder>;
+using Utf8Length = ScriptTemplate<templates::kUtf8Length>;
+using Metadata = ScriptTemplate<templates::kMetadata, Value<"window_label">, Value<"webview_label">>;
+using CoreBundle = ScriptTemplate<templates::kCoreBundle, Raw<"prototype_freeze">, Raw<"pattern">, Raw<"dispatcher">,
+                                  Raw<"core_interface">, Raw<"event_dispatch">>;
+using PrototypeFreeze = ScriptTemplate<templates::kPrototypeFreeze>;
+using Pattern = ScriptTemplate<templates::kPattern, Value<"pattern">>;
+using Dispatcher = ScriptTemplate<templates::kDispatcher>;
+using CoreInterface = ScriptTemplate<templates::kCoreInterface, Value<"os_name">, Value<"local_scheme_form">>;
+using EventDispatch = ScriptTemplate<templates::kEventDispatch, Value<"listeners_object">, Value<"listeners_function">>;
+using Path = ScriptTemplate<templates::kPath, Value<"separator">, Value<"delimiter">>;
+using EventLayer = ScriptTemplate<templates::kEventLayer, Value<"listeners_object">>;
+using DragRegions = ScriptTemplate<templates::kDragRegions, Value<"os_name">>;
+using Print = ScriptTemplate<templates::kPrint>;
+using Zoom = ScriptTemplate<templates::kZoom, Value<"os_name">>;
 
 // The JSON text of a value; texts that are not UTF-8 are repaired rather
 // than refused, since none reaches here from a page.
@@ -118,12 +78,14 @@ std::string_view local_scheme_form(const WindowDefinition& window)
 std::string core_bundle(const ConfigBundle& config, const WindowDefinition& window)
 {
     const SecurityConfig& security = config.config.security;
-    return fill_template(
-        kCoreBundle,
-        {security.freeze_object_prototype ? std::string(kPrototypeFreeze.text) : std::string(),
-         fill_template(kPattern, {pattern_record(security.pattern)}), std::string(kDispatcher.text),
-         fill_template(kCoreInterface, {json_string(kOsName), json_string(local_scheme_form(window))}),
-         fill_template(kEventDispatch, {json_string(kListenersObjectGlobal), json_string(kListenersFunctionGlobal)})});
+    return CoreBundle::fill(
+        Raw<"prototype_freeze">(security.freeze_object_prototype ? PrototypeFreeze::fill() : std::string()),
+        Raw<"pattern">(Pattern::fill(Value<"pattern">(pattern_record(security.pattern)))),
+        Raw<"dispatcher">(Dispatcher::fill()),
+        Raw<"core_interface">(CoreInterface::fill(Value<"os_name">(json_string(kOsName)),
+                                                  Value<"local_scheme_form">(json_string(local_scheme_form(window))))),
+        Raw<"event_dispatch">(EventDispatch::fill(Value<"listeners_object">(json_string(kListenersObjectGlobal)),
+                                                  Value<"listeners_function">(json_string(kListenersFunctionGlobal)))));
 }
 
 } // namespace
@@ -134,25 +96,38 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
     const auto& windows = config.config.windows;
     const bool zoom_wanted =
         std::ranges::any_of(windows, [](const WindowDefinition& window) { return window.zoom_hotkeys_enabled; });
+    const std::string os_name = json_string(kOsName);
     return RunScripts{
-        .message_channel = fill_template(kMessageChannel, {channel_event}),
-        .message_relay = fill_template(
-            kMessageRelay, {channel_event, std::string(kUtf8Length.text), std::to_string(kMaxChannelMessageBytes),
-                            std::to_string(kChannelWindowBytes), std::to_string(kChannelWindowMessages),
-                            std::to_string(kMaxPageBytesInFlight), std::to_string(kMaxFrameUrlBytes)}),
-        .transport =
-            fill_template(kTransport, {json_string(key.text()), json_string(kOsName), json_string(kChannelFetchCommand),
-                                       std::string(kPayloadEncoder.text), std::string(kUtf8Length.text),
-                                       std::to_string(kMaxBodyBytes), std::to_string(kMaxChannelMessageBytes),
-                                       std::to_string(kMaxFrameUrlBytes), std::to_string(kMaxPageBytesInFlight),
-                                       json_string(body_too_large_text()), json_string(message_too_large_text()),
-                                       json_string(url_too_long_text()), json_string(too_many_in_flight_text()),
-                                       json_string(payload_not_json_text()), json_string(kPageMarkName)}),
-        .path = fill_template(kPath, {json_string(kPathSeparator), json_string(kPathDelimiter)}),
-        .event_layer = fill_template(kEventLayer, {json_string(kListenersObjectGlobal)}),
-        .drag_regions = fill_template(kDragRegions, {json_string(kOsName)}),
-        .print = std::string(kPrint.text),
-        .zoom = zoom_wanted ? std::optional(fill_template(kZoom, {json_string(kOsName)})) : std::nullopt,
+        .message_channel = MessageChannel::fill(Value<"channel_event">(channel_event)),
+        .message_relay = MessageRelay::fill(Value<"channel_event">(channel_event),
+                                            Value<"message_handler">(json_string(shell::kMessageHandlerName)),
+                                            Raw<"utf8_length">(Utf8Length::fill()),
+                                            Value<"max_message_bytes">(std::to_string(kMaxChannelMessageBytes)),
+                                            Value<"window_bytes">(std::to_string(kChannelWindowBytes)),
+                                            Value<"window_messages">(std::to_string(kChannelWindowMessages)),
+                                            Value<"max_bytes_in_flight">(std::to_string(kMaxPageBytesInFlight)),
+                                            Value<"max_url_bytes">(std::to_string(kMaxFrameUrlBytes))),
+        .transport = Transport::fill(Value<"invoke_key">(json_string(key.text())), Value<"os_name">(os_name),
+                                     Value<"channel_fetch_command">(json_string(kChannelFetchCommand)),
+                                     Value<"invocation_scheme">(json_string(kInvocationScheme)),
+                                     Raw<"payload_encoder">(PayloadEncoder::fill()),
+                                     Raw<"utf8_length">(Utf8Length::fill()),
+                                     Value<"max_body_bytes">(std::to_string(kMaxBodyBytes)),
+                                     Value<"max_message_bytes">(std::to_string(kMaxChannelMessageBytes)),
+                                     Value<"max_url_bytes">(std::to_string(kMaxFrameUrlBytes)),
+                                     Value<"max_bytes_in_flight">(std::to_string(kMaxPageBytesInFlight)),
+                                     Value<"body_too_large">(json_string(body_too_large_text())),
+                                     Value<"message_too_large">(json_string(message_too_large_text())),
+                                     Value<"url_too_long">(json_string(url_too_long_text())),
+                                     Value<"too_many_in_flight">(json_string(too_many_in_flight_text())),
+                                     Value<"not_json">(json_string(payload_not_json_text())),
+                                     Value<"page_mark_name">(json_string(kPageMarkName))),
+        .path = Path::fill(Value<"separator">(json_string(kPathSeparator)),
+                           Value<"delimiter">(json_string(kPathDelimiter))),
+        .event_layer = EventLayer::fill(Value<"listeners_object">(json_string(kListenersObjectGlobal))),
+        .drag_regions = DragRegions::fill(Value<"os_name">(os_name)),
+        .print = Print::fill(),
+        .zoom = zoom_wanted ? std::optional(Zoom::fill(Value<"os_name">(os_name))) : std::nullopt,
     };
 }
 
@@ -161,9 +136,10 @@ std::vector<std::string> web_view_scripts(const RunScripts& run, const ConfigBun
 {
     std::vector<std::string> scripts{
         run.message_channel,
-        std::string(kBridgeBase.text),
+        BridgeBase::fill(),
         run.transport,
-        fill_template(kMetadata, {json_string(window.label), json_string(webview_label)}),
+        Metadata::fill(Value<"window_label">(json_string(window.label)),
+                       Value<"webview_label">(json_string(webview_label))),
         core_bundle(config, window),
         run.path,
         run.event_layer,

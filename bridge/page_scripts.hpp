@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/invocation_key.hpp"
-#include "bridge/script_template.hpp"
+#include "base/script_template.hpp"
 #include "config/config.hpp"
 
 #include <optional>

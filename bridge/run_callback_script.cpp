@@ -1,6 +1,7 @@
 #include "run_callback_script.hpp"
 
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
+#include "base/script_template.hpp"
 #include "page_json.hpp"
 #include "page_scripts.hpp"
 

@@ -1,6 +1,6 @@
 #include "scheme_answers.hpp"
 
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
 #include "page_json.hpp"
 
 namespace norvak::bridge {

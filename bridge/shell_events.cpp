@@ -1,6 +1,6 @@
 #include "shell_events.hpp"
 
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -65,7 +65,8 @@ Emission window_emission(const shell::WindowLifecycleEvent& event)
         event);
 }
 
-// Page loads are not events; a web view's listener records outlive them.
+// Page loads are not events; the start of one drops the listeners of the
+// pages before it (on_web_view).
 std::optional<Emission> web_view_emission(const shell::WebViewNotice& notice)
 {
     namespace wn = shell::webview_notice;

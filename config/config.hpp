@@ -22,12 +22,6 @@ namespace norvak {
 // of the engine's website data.
 inline constexpr std::string_view kApplicationId = "bv.norvak.werknemersapp";
 
-// The local origin the embedded front end is served from.
-inline constexpr std::string_view kLocalScheme = "shell";
-inline constexpr std::string_view kLocalHost = "localhost";
-// The invocation scheme of the page bridge.
-inline constexpr std::string_view kInvocationScheme = "ipc";
-
 struct LogicalPosition {
     double x = 0;
     double y = 0;

@@ -17,7 +17,6 @@ struct KindRow {
     WithName with_name;
     std::string_view key; // empty: no shortcut
     Modifier modifiers;
-    std::string_view action;
 };
 
 using enum MenuItemKind;
@@ -26,22 +25,22 @@ using enum Modifier;
 // Everything a kind contributes to the model; each platform maps kinds to
 // its own form next to its own code.
 constexpr std::array kKinds = {
-    KindRow{About, "&About ", WithName::Yes, "", None, ""},
-    KindRow{Services, "&Services", WithName::No, "", None, ""},
-    KindRow{Hide, "&Hide ", WithName::Yes, "h", Command, "hide:"},
-    KindRow{HideOthers, "Hide &Others", WithName::No, "h", Option | Command, "hideOtherApplications:"},
-    KindRow{Quit, "&Quit ", WithName::Yes, "q", Command, "terminate:"},
-    KindRow{CloseWindow, "C&lose Window", WithName::No, "w", Command, "performClose:"},
-    KindRow{Undo, "&Undo", WithName::No, "z", Command, "undo:"},
-    KindRow{Redo, "&Redo", WithName::No, "z", Shift | Command, "redo:"},
-    KindRow{Cut, "Cu&t", WithName::No, "x", Command, "cut:"},
-    KindRow{Copy, "&Copy", WithName::No, "c", Command, "copy:"},
-    KindRow{Paste, "&Paste", WithName::No, "v", Command, "paste:"},
-    KindRow{SelectAll, "Select &All", WithName::No, "a", Command, "selectAll:"},
-    KindRow{FullScreen, "Toggle &Full Screen", WithName::No, "f", Control | Command, "toggleFullScreen:"},
-    KindRow{Minimize, "&Minimize", WithName::No, "m", Command, "performMiniaturize:"},
-    KindRow{Zoom, "&Zoom", WithName::No, "", None, "performZoom:"},
-    KindRow{Separator, "", WithName::No, "", None, ""},
+    KindRow{About, "&About ", WithName::Yes, "", None},
+    KindRow{Services, "&Services", WithName::No, "", None},
+    KindRow{Hide, "&Hide ", WithName::Yes, "h", Command},
+    KindRow{HideOthers, "Hide &Others", WithName::No, "h", Option | Command},
+    KindRow{Quit, "&Quit ", WithName::Yes, "q", Command},
+    KindRow{CloseWindow, "C&lose Window", WithName::No, "w", Command},
+    KindRow{Undo, "&Undo", WithName::No, "z", Command},
+    KindRow{Redo, "&Redo", WithName::No, "z", Shift | Command},
+    KindRow{Cut, "Cu&t", WithName::No, "x", Command},
+    KindRow{Copy, "&Copy", WithName::No, "c", Command},
+    KindRow{Paste, "&Paste", WithName::No, "v", Command},
+    KindRow{SelectAll, "Select &All", WithName::No, "a", Command},
+    KindRow{FullScreen, "Toggle &Full Screen", WithName::No, "f", Control | Command},
+    KindRow{Minimize, "&Minimize", WithName::No, "m", Command},
+    KindRow{Zoom, "&Zoom", WithName::No, "", None},
+    KindRow{Separator, "", WithName::No, "", None},
 };
 
 const KindRow& row_of(MenuItemKind kind)
@@ -78,7 +77,6 @@ MenuItem make_item(MenuItemKind kind, std::string_view application_name)
     if (row.with_name == WithName::Yes) item.marked_label += application_name;
     item.label = strip_mnemonic_marks(item.marked_label);
     if (!row.key.empty()) item.shortcut = Shortcut{std::string(row.key), row.modifiers};
-    item.action = std::string(row.action);
     return item;
 }
 

@@ -14,7 +14,7 @@
 
 namespace norvak::shell {
 
-// The ids by which the installation step finds the windows and help submenus.
+// The Window and Help submenus keep these ids; every other id is made fresh.
 inline constexpr std::string_view kWindowMenuId = "__shell_window_menu__";
 inline constexpr std::string_view kHelpMenuId = "__shell_help_menu__";
 
@@ -73,7 +73,7 @@ struct AboutInfo {
 };
 
 // One entry of a submenu: a standard item, or a separator (kind Separator,
-// with no label, shortcut or action).
+// with no label or shortcut).
 struct MenuItem {
     std::string id;
     MenuItemKind kind = MenuItemKind::Separator;
@@ -83,9 +83,6 @@ struct MenuItem {
     std::string marked_label;
     bool enabled = true;
     std::optional<Shortcut> shortcut;
-    // The standard action the item sends, named as macOS names it ("copy:");
-    // empty for About, Services and separators.
-    std::string action;
     // Held by the About item only.
     std::optional<AboutInfo> about;
 };

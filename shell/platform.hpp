@@ -6,6 +6,7 @@
 
 #include "base/error.hpp"
 #include "shell/page_id.hpp"
+#include "shell/page_message.hpp"
 #include "shell/renderer_choice.hpp"
 #include "shell/scheme_call.hpp"
 
@@ -146,22 +147,22 @@ struct ProcessGone {};
 using LeaveNotice =
     std::variant<leave_notice::Agreed, leave_notice::DialogShown, leave_notice::Answered, leave_notice::ProcessGone>;
 
-// A message a page posted to the invocation channel, from page `page` of the
-// view. The body is absent when the page posted something other than a
-// string; the frame URL is absent when the engine reported none. The
-// receipt, held while the shell works on the message and let go from any
-// thread, tells the page's relay that the shell is done with it: the relay
-// hands over more only as earlier ones are done.
-struct PageMessage {
-    std::optional<std::string> body;
-    std::optional<std::string> frame_url;
-    PageId page = 0;
-    std::shared_ptr<const void> receipt;
-};
-
 struct SchemeRegistration {
     std::string scheme;
     SchemeHandler handler;
+};
+
+// What the layers above the shell attach to a web view.
+struct WebViewAttachments {
+    // Injected at document start into the top frame only, in this order.
+    std::vector<std::string> user_scripts;
+    // Injected likewise, but into the shell's own script world, where the
+    // message handler is; pages and frames cannot reach either.
+    std::vector<std::string> isolated_scripts;
+    std::vector<SchemeRegistration> schemes;
+    std::function<void(PageMessage)> on_message;
+    // The origins whose pages may use camera and microphone without a prompt.
+    std::vector<std::string> media_capture_origins;
 };
 
 struct WebViewOptions {
@@ -171,17 +172,9 @@ struct WebViewOptions {
     bool drag_drop_enabled = true;
     bool javascript_disabled = false;
     std::optional<std::string> user_agent;
-    // Injected at document start into the top frame only, in this order.
-    std::vector<std::string> user_scripts;
-    // Injected likewise, but into the shell's own script world, where the
-    // message handler is; pages and frames cannot reach either.
-    std::vector<std::string> isolated_scripts;
-    std::vector<SchemeRegistration> schemes;
-    std::function<void(PageMessage)> on_message;
+    WebViewAttachments attached;
     // Receives what the engine reports of leave questions.
     std::function<void(const LeaveNotice&)> on_leave_notice;
-    // The origins whose pages may use camera and microphone without a prompt.
-    std::vector<std::string> media_capture_origins;
     // How the engine draws this view's pages; chosen once for the run.
     HardwareAcceleration hardware_acceleration = HardwareAcceleration::EngineDefault;
 };

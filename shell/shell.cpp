@@ -1,5 +1,6 @@
 #include "shell.hpp"
 
+#include "base/local_schemes.hpp"
 #include "shell/window_geometry.hpp"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ std::string start_url(const WindowUrl& url)
         {
             std::string_view relative = path.path;
             if (relative.starts_with('/')) relative.remove_prefix(1);
-            return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + std::string(relative);
+            return std::string(kLocalOrigin) + "/" + std::string(relative);
         }
     };
     return std::visit(Visitor{}, url);
@@ -148,8 +149,8 @@ Result<void> Shell::create_window(const WindowDefinition& definition)
 Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition& definition)
 {
     const std::string label = window.label();
-    auto attachments = options_.wire_web_view(definition, label);
-    if (!attachments) return std::unexpected(attachments.error());
+    auto wired = options_.wire_web_view(definition, label);
+    if (!wired) return std::unexpected(wired.error());
 
     WebViewOptions view_options;
     view_options.label = label;
@@ -158,11 +159,7 @@ Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition&
     view_options.drag_drop_enabled = definition.drag_drop_enabled;
     view_options.javascript_disabled = definition.javascript_disabled;
     view_options.user_agent = definition.user_agent;
-    view_options.user_scripts = std::move(attachments->user_scripts);
-    view_options.isolated_scripts = std::move(attachments->isolated_scripts);
-    view_options.schemes = std::move(attachments->schemes);
-    view_options.on_message = std::move(attachments->on_message);
-    view_options.media_capture_origins = std::move(attachments->media_capture_origins);
+    view_options.attached = std::move(wired->attachments);
     view_options.on_leave_notice = [this, label](const LeaveNotice& notice) { on_leave_notice(label, notice); };
     view_options.hardware_acceleration = hardware_acceleration_;
 
@@ -172,8 +169,8 @@ Result<void> Shell::create_web_view(ShellWindow& window, const WindowDefinition&
     if (!native) return std::unexpected(native.error());
     auto leave = std::make_unique<PageLeaveCheck>(platform_, **native);
     PageEvaluator::Entry evaluable = pages_.enter(label, **native);
-    window.attach_web_view(std::make_unique<ShellWebView>(ShellWebView{
-        label, std::move(*native), std::move(attachments->state), std::move(leave), std::move(evaluable)}));
+    window.attach_web_view(std::make_unique<ShellWebView>(
+        ShellWebView{label, std::move(*native), std::move(wired->state), std::move(leave), std::move(evaluable)}));
     deliver(lifecycle_event::WebViewCreated{label});
     return {};
 }

@@ -17,22 +17,18 @@
 
 namespace norvak::shell {
 
-// What the layers above the shell attach to a new web view.
-struct WebViewAttachments {
-    std::vector<std::string> user_scripts;
-    std::vector<std::string> isolated_scripts;
-    std::vector<SchemeRegistration> schemes;
-    std::function<void(PageMessage)> on_message;
-    std::vector<std::string> media_capture_origins;
-    // Kept alive exactly as long as the web view.
+// What the layers above the shell attach to a new web view, and the state
+// the attachments share, kept alive exactly as long as the web view.
+struct WiredWebView {
+    WebViewAttachments attachments;
     std::shared_ptr<void> state;
 };
 
-using WebViewWiring =
-    std::function<Result<WebViewAttachments>(const WindowDefinition& window, const std::string& webview_label)>;
+using WireWebView =
+    std::function<Result<WiredWebView>(const WindowDefinition& window, const std::string& webview_label)>;
 
 struct ShellOptions {
-    WebViewWiring wire_web_view;
+    WireWebView wire_web_view;
     // Called when a configured window cannot be created at launch; ends the process.
     std::function<void(const Error&)> on_setup_failure;
 };

@@ -1,17 +1,11 @@
 #include "shell_window.hpp"
 
+#include "base/overloaded.hpp"
+
 #include <cmath>
 #include <limits>
 
 namespace norvak::shell {
-namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-
-} // namespace
 
 ShellWindow::ShellWindow(std::string label, std::unique_ptr<NativeWindow> native, Appearance appearance, double scale)
     : label_(std::move(label)), native_(std::move(native)), last_scale_(scale), appearance_(appearance)

@@ -1,12 +1,19 @@
 #include "side_button_script.hpp"
 
+#include "base/script_template.hpp"
+#include "shell/shell_script_templates.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <utility>
 
 namespace norvak::shell {
 namespace {
+
+// Only numbers, booleans, null and fixed texts fill it.
+using SideButtonScript = ScriptTemplate<templates::kSideButton, Value<"x">, Value<"y">, Value<"type">, Value<"button">,
+                                        Value<"buttons">, Value<"detail">, Value<"control">, Value<"command">,
+                                        Value<"shift">, Value<"option">, Value<"history_move">>;
 
 // Clamped at 0 and truncated, as the page's coordinates are.
 long long page_coordinate(double value)
@@ -32,42 +39,15 @@ std::string side_button_script(const SideButtonEvent& event)
 {
     const bool release = event.action == ButtonAction::Release;
     const bool back = event.button == SideButton::Back;
-    // The engine would derive x, layerX and pageX (and their y twins) from
-    // scrolling and layers; the page gets the view coordinates in all of them.
-    std::string script = R"js((() => {
-  const x = @x@, y = @y@;
-  const target = document.elementFromPoint(x, y);
-  if (target === null) return;
-  const event = new MouseEvent("@type@", {
-    view: window, button: @button@, buttons: @buttons@, detail: @detail@,
-    clientX: x, clientY: y, screenX: window.screenX + x, screenY: window.screenY + y,
-    bubbles: true, cancelable: true, composed: true,
-    ctrlKey: @control@, metaKey: @command@, shiftKey: @shift@, altKey: @option@
-  });
-  for (const name of ["x", "layerX", "pageX"]) Object.defineProperty(event, name, { value: x, enumerable: true });
-  for (const name of ["y", "layerY", "pageY"]) Object.defineProperty(event, name, { value: y, enumerable: true });
-  @dispatch@;
-})();
-)js";
-    const std::string dispatch =
-        release ? std::string("if (target.dispatchEvent(event)) history.") + (back ? "back" : "forward") + "()"
-                : std::string("target.dispatchEvent(event)");
-    const std::pair<std::string_view, std::string> fills[] = {
-        {"@x@", std::to_string(page_coordinate(event.x))},
-        {"@y@", std::to_string(page_coordinate(event.y))},
-        {"@type@", release ? "mouseup" : "mousedown"},
-        {"@button@", back ? "3" : "4"},
-        {"@buttons@", std::to_string(event.buttons)},
-        {"@detail@", std::to_string(std::max(event.click_count, 0))},
-        {"@control@", boolean(event.modifiers.control)},
-        {"@command@", boolean(event.modifiers.command)},
-        {"@shift@", boolean(event.modifiers.shift)},
-        {"@option@", boolean(event.modifiers.option)},
-        {"@dispatch@", dispatch},
-    };
-    for (const auto& [slot, value] : fills)
-        script.replace(script.find(slot), slot.size(), value);
-    return script;
+    const std::string_view history_move = !release ? "null" : back ? "\"back\"" : "\"forward\"";
+    return SideButtonScript::fill(
+        Value<"x">(std::to_string(page_coordinate(event.x))), Value<"y">(std::to_string(page_coordinate(event.y))),
+        Value<"type">(release ? "\"mouseup\"" : "\"mousedown\""), Value<"button">(back ? "3" : "4"),
+        Value<"buttons">(std::to_string(event.buttons)),
+        Value<"detail">(std::to_string(std::max(event.click_count, 0))),
+        Value<"control">(boolean(event.modifiers.control)), Value<"command">(boolean(event.modifiers.command)),
+        Value<"shift">(boolean(event.modifiers.shift)), Value<"option">(boolean(event.modifiers.option)),
+        Value<"history_move">(std::string(history_move)));
 }
 
 int ClickCounter::press(SideButton button, std::uint32_t time_ms, double x, double y)

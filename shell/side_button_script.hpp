@@ -34,7 +34,7 @@ struct SideButtonEvent {
 // The script that hands a side-button press or release to the page as a
 // "mousedown" or "mouseup" MouseEvent at the element under the pointer and,
 // after a release the page did not cancel, moves back or forward in its
-// history. Only numbers and booleans go into the text.
+// history. Only numbers, booleans and fixed names go into the text.
 [[nodiscard]] std::string side_button_script(const SideButtonEvent& event);
 
 // Counts a button's successive presses as one click sequence while each

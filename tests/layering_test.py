@@ -22,7 +22,11 @@ ALLOWED = {
     "app": {"base", "config", "assets", "shell", "shell/gtk", "bridge", "app"},
 }
 # Headers the build generates beside a layer's own.
-GENERATED = {"config": {"build_settings.hpp"}, "bridge": {"bridge/page_script_templates.hpp"}}
+GENERATED = {
+    "config": {"build_settings.hpp"},
+    "shell": {"shell/shell_script_templates.hpp"},
+    "bridge": {"bridge/page_script_templates.hpp"},
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

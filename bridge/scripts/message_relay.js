@@ -19,7 +19,7 @@
     // What a waiting message costs beyond its text, so that a flood of
     // empty ones is bounded too.
     const messageBytes = 64;
-    const handler = window.webkit.messageHandlers.ipc;
+    const handler = window.webkit.messageHandlers[@@value:message_handler@@];
     // A queue read from `next`, so that taking a message costs the same
     // however many wait; what has been taken is cut off now and then.
     const waiting = [];

@@ -14,6 +14,7 @@
     const invokeKey = @@value:invoke_key@@;
     const osName = @@value:os_name@@;
     const channelFetchCommand = @@value:channel_fetch_command@@;
+    const invocationScheme = @@value:invocation_scheme@@;
     const encodePayload = @@raw:payload_encoder@@;
     const utf8Length = @@raw:utf8_length@@;
     // What the shell takes, in UTF-8 bytes as it counts them: a body of the
@@ -235,7 +236,7 @@
     }
 
     function sendOverScheme(invocation) {
-        const url = internals.convertFileSrc(invocation.cmd, 'ipc');
+        const url = internals.convertFileSrc(invocation.cmd, invocationScheme);
         const body = encodePayload(invocation.payload);
         if (body.data === undefined) return refuse(invocation, notJson);
         const size = sizeOf(body.data);

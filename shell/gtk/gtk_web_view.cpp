@@ -28,8 +28,6 @@ struct GtkNativeWebView::SchemeEntry {
 
 namespace {
 
-// The message handler's name, in the shell's script world.
-constexpr const char* kMessageHandler = "ipc";
 
 // RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".
 bool is_valid_scheme(std::string_view scheme)
@@ -136,9 +134,9 @@ void GtkNativeWebView::make_context(const WebEngineSetup& setup)
 Result<void> GtkNativeWebView::register_schemes()
 {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-    for (auto& registration : options_.schemes) {
+    for (auto& registration : options_.attached.schemes) {
         const std::string& scheme = registration.scheme;
-        const bool taken = std::ranges::any_of(options_.schemes, [&](const SchemeRegistration& other) {
+        const bool taken = std::ranges::any_of(options_.attached.schemes, [&](const SchemeRegistration& other) {
             return &other < &registration && other.scheme == scheme;
         });
         if (!is_valid_scheme(scheme) || is_builtin_scheme(scheme) || taken)
@@ -177,12 +175,13 @@ void GtkNativeWebView::add_scripts()
     };
     // The message handler and its relay live in the shell's own script
     // world, which neither page scripts nor frames can reach.
-    for (const std::string& source : options_.isolated_scripts)
+    for (const std::string& source : options_.attached.isolated_scripts)
         add(source, kShellWorld);
     // With a reply, the relay learns when a message has been taken, and so
     // how many of its bytes are still on their way.
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_, kMessageHandler, kShellWorld);
-    for (const std::string& source : options_.user_scripts)
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_, std::string(kMessageHandlerName).c_str(), kShellWorld);
+    for (const std::string& source : options_.attached.user_scripts)
         add(source, nullptr);
 }
 
@@ -230,7 +229,8 @@ GtkNativeWebView::~GtkNativeWebView()
 void GtkNativeWebView::connect_signals()
 {
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(content_, "script-message-with-reply-received::ipc", G_CALLBACK(on_script_message), this);
+    const std::string message_signal = "script-message-with-reply-received::" + std::string(kMessageHandlerName);
+    g_signal_connect(content_, message_signal.c_str(), G_CALLBACK(on_script_message), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -318,7 +318,7 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
     // Without a reference kept, the engine answers the relay at once.
-    if (!jsc_value_is_object(message) || !self->options_.on_message) return TRUE;
+    if (!jsc_value_is_object(message) || !self->options_.attached.on_message) return TRUE;
     auto property = [message](const char* name) {
         return std::unique_ptr<JSCValue, void (*)(gpointer)>(jsc_value_object_get_property(message, name),
                                                              g_object_unref);
@@ -339,7 +339,7 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
     std::shared_ptr<const void> receipt(webkit_script_message_reply_ref(reply), [](WebKitScriptMessageReply* held) {
         post_to_main_context([held] { webkit_script_message_reply_unref(held); });
     });
-    self->options_.on_message(PageMessage{text_of("body"), text_of("frame"), self->page_, std::move(receipt)});
+    self->options_.attached.on_message(PageMessage{text_of("body"), text_of("frame"), self->page_, std::move(receipt)});
     return TRUE;
 }
 
@@ -384,7 +384,7 @@ gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissio
     if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE; // the engine's default refusal
     // The request names no origin; it comes from the page on screen, and a
     // cross-origin frame in it may ask only when the page lets it.
-    if (allows_media_capture(self->options_.media_capture_origins, self->committed_url_))
+    if (allows_media_capture(self->options_.attached.media_capture_origins, self->committed_url_))
         webkit_permission_request_allow(request);
     else
         webkit_permission_request_deny(request);

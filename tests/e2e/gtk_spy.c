@@ -7,16 +7,58 @@
  *   spy: popover LABEL X Y W H     a popover showed, with the label of its button and the
  *                                  button's place on the screen
  *   spy: popover-hidden LABEL      a popover went away
+ *   spy: page-title TEXT           the web view's page title changed (after the
+ *                                  program's own handlers of that change ran)
+ *   spy: window-title TEXT         a window's title changed
+ *   spy: window-mapped TYPE        a window (not a popup menu's) was mapped
+ *   spy: popover-mapped TYPE       a popover was mapped
+ *   spy: popup-mapped TYPE         a popup window (the engine's select list, a tooltip) was mapped
+ *   spy: print URI                 the engine asked the program to print the view's page
+ *   spy: print-done URI            the loop turned after that request
+ *   spy: create-refused URI        the program gave no web view for a new window
+ *   spy: download-finished URI     a download ended: saved, failed or cancelled
+ * The others are written as the signal is emitted, before any handler of
+ * the program runs.
  */
 #include <webkit2/webkit2.h>
 
 #include <stdio.h>
 
+static void on_title(GObject* object, GParamSpec* spec, gpointer data)
+{
+    (void)spec, (void)data;
+    const char* title = WEBKIT_IS_WEB_VIEW(object) ? webkit_web_view_get_title(WEBKIT_WEB_VIEW(object))
+                                                   : gtk_window_get_title(GTK_WINDOW(object));
+    fprintf(stderr, "spy: %s %s\n", WEBKIT_IS_WEB_VIEW(object) ? "page-title" : "window-title", title ? title : "");
+}
+
+/* Runs after the program's own "create" handlers, and only when each of
+ * them gave no web view. */
+static GtkWidget* on_create_refused(WebKitWebView* view, WebKitNavigationAction* action, gpointer data)
+{
+    (void)action, (void)data;
+    const char* uri = webkit_web_view_get_uri(view);
+    fprintf(stderr, "spy: create-refused %s\n", uri ? uri : "-");
+    return NULL;
+}
+
+/* Title changes cannot be hooked (notify takes no hooks): each window and web
+ * view is watched from when it first shows up, after the program's own
+ * handlers, which therefore run first. */
+static void watch_title(GObject* object)
+{
+    if (g_object_get_data(object, "spy-watched")) return;
+    g_object_set_data(object, "spy-watched", object);
+    g_signal_connect(object, "notify::title", G_CALLBACK(on_title), NULL);
+    if (WEBKIT_IS_WEB_VIEW(object)) g_signal_connect(object, "create", G_CALLBACK(on_create_refused), NULL);
+}
+
 static gboolean on_load_changed(GSignalInvocationHint* hint, guint count, const GValue* values, gpointer data)
 {
     (void)hint, (void)count, (void)data;
-    if (g_value_get_enum(&values[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
     WebKitWebView* view = WEBKIT_WEB_VIEW(g_value_get_object(&values[0]));
+    watch_title(G_OBJECT(view));
+    if (g_value_get_enum(&values[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
     WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
     WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : NULL;
     const char* uri = webkit_web_view_get_uri(view);
@@ -112,13 +154,59 @@ static gboolean on_map(GSignalInvocationHint* hint, guint count, const GValue* v
     return TRUE;
 }
 
+static gboolean on_window_map(GSignalInvocationHint* hint, guint count, const GValue* values, gpointer data)
+{
+    (void)hint, (void)count, (void)data;
+    GObject* widget = g_value_get_object(&values[0]);
+    if (GTK_IS_POPOVER(widget)) fprintf(stderr, "spy: popover-mapped %s\n", G_OBJECT_TYPE_NAME(widget));
+    if (!GTK_IS_WINDOW(widget)) return TRUE;
+    if (gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_POPUP) {
+        fprintf(stderr, "spy: popup-mapped %s\n", G_OBJECT_TYPE_NAME(widget));
+        return TRUE;
+    }
+    watch_title(widget);
+    fprintf(stderr, "spy: window-mapped %s\n", G_OBJECT_TYPE_NAME(widget));
+    return TRUE;
+}
+
+static gboolean print_done(gpointer uri)
+{
+    fprintf(stderr, "spy: print-done %s\n", (const char*)uri);
+    g_free(uri);
+    return G_SOURCE_REMOVE;
+}
+
+/* The request, and once the loop turns again, that the program has dealt with
+ * it: a print dialog the engine runs by default is mapped in between. */
+static gboolean on_print(GSignalInvocationHint* hint, guint count, const GValue* values, gpointer data)
+{
+    (void)hint, (void)count, (void)data;
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(g_value_get_object(&values[0])));
+    fprintf(stderr, "spy: print %s\n", uri ? uri : "-");
+    g_idle_add(print_done, g_strdup(uri ? uri : "-"));
+    return TRUE;
+}
+
+static gboolean on_download_finished(GSignalInvocationHint* hint, guint count, const GValue* values, gpointer data)
+{
+    (void)hint, (void)count, (void)data;
+    WebKitURIRequest* request = webkit_download_get_request(WEBKIT_DOWNLOAD(g_value_get_object(&values[0])));
+    const char* uri = request ? webkit_uri_request_get_uri(request) : NULL;
+    fprintf(stderr, "spy: download-finished %s\n", uri ? uri : "-");
+    return TRUE;
+}
+
 G_MODULE_EXPORT void gtk_module_init(gint* argc, gchar*** argv)
 {
     (void)argc, (void)argv;
     /* A class's signals exist once the class does; these stay for the run. */
     g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
     g_type_class_ref(GTK_TYPE_MENU);
+    g_type_class_ref(WEBKIT_TYPE_DOWNLOAD);
     g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_changed, NULL, NULL);
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_map, NULL, NULL);
     g_signal_add_emission_hook(g_signal_lookup("unmap", GTK_TYPE_WIDGET), 0, on_unmap, NULL, NULL);
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_window_map, NULL, NULL);
+    g_signal_add_emission_hook(g_signal_lookup("print", WEBKIT_TYPE_WEB_VIEW), 0, on_print, NULL, NULL);
+    g_signal_add_emission_hook(g_signal_lookup("finished", WEBKIT_TYPE_DOWNLOAD), 0, on_download_finished, NULL, NULL);
 }

@@ -17,6 +17,7 @@ import json
 import os
 import queue
 import re
+import select
 import shutil
 import signal
 import ssl
@@ -535,11 +536,21 @@ def drag_files(window, files, x, y):
             time.sleep(0.05)
         time.sleep(0.5)
         run("xdotool", "mouseup", "1")
-        time.sleep(1.5)
+        # The source reports the drag's end, after the drop was taken or
+        # failed; read unbuffered, so that a line already taken is not waited for.
+        ended = ""
+        deadline = time.monotonic() + 10
+        while "end" not in ended.splitlines():
+            if not select.select([source.stdout.fileno()], [], [], max(0, deadline - time.monotonic()))[0]:
+                raise AssertionError(f"the drag did not end within 10 s: {ended!r}")
+            chunk = os.read(source.stdout.fileno(), 4096)
+            if not chunk:
+                raise AssertionError(f"the drag source ended before the drag: {ended!r}")
+            ended += chunk.decode()
     finally:
         source.kill()
         output, _ = source.communicate(timeout=10)
-    return output
+    return ended + output
 
 
 def geometry(window):

@@ -137,7 +137,7 @@ class Bridge(harness.PortalTest):
                                                        {"error": f"request body is larger than {BODY_LIMIT} bytes"}])
         self.assertIsNone(app.process.poll())
 
-    def test_a_large_body_whose_fetch_is_aborted_costs_nothing(self):
+    def test_an_aborted_large_body_gets_no_answer_and_the_next_invocation_does(self):
         # The engine takes the body in some tens of milliseconds and the shell
         # reads it over the next ones; the delays span both and more.
         delays = [0, 20, 40, 60, 90, 150, 400]

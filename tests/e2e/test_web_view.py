@@ -126,14 +126,15 @@ class WebView(harness.PortalTest):
         self.serve({})
         self.portal.page("/app/popup", "<p>popup</p>")
         self.portal.page("/app/popup-from-script", "<p>popup</p>")
-        app = self.start()
+        app = self.start(env=SPY)
         shown = self.portal.wait_report("shown")
         self.pointer_to(app, 240, 100)
         harness.run("xdotool", "click", "1")
         self.pointer_to(app, 240, 300)
         harness.run("xdotool", "click", "1")
         self.assertEqual(self.portal.wait_report("window-open"), {"isNull": True})
-        time.sleep(1.5)
+        # The engine asked for both new windows and the program gave no view.
+        self.assertEqual(wait_spy(app, "create-refused", 2), [f"{harness.ORIGIN}/app/"] * 2)
         self.assertEqual(len(app.windows()), 1)
         self.assertEqual(self.requested("/app/popup"), [])
         self.assertEqual(self.requested("/app/popup-from-script"), [])
@@ -168,7 +169,7 @@ class WebView(harness.PortalTest):
         home = Path(tempfile.mkdtemp(prefix="norvak-e2e-"))
         self.addCleanup(shutil.rmtree, home, True)
         self.install_fake_handlers(home)
-        app = self.start(home=home)
+        app = self.start(home=home, env=SPY)
         first = self.portal.wait_report("shown")
         before = home_listing(home)
         for step in steps:
@@ -180,8 +181,11 @@ class WebView(harness.PortalTest):
         # can be before its request is sent: the portal need not see that one.
         for path in ("/app/unshowable.bin", "/app/attachment.xls", "/app/archive.zip"):
             self.assertTrue(self.requested(path), f"{path} was never asked for")
-        time.sleep(1)
+        # The one download the engine starts has ended, so a file it saved would be there.
+        self.assertEqual(wait_spy(app, "download-finished", 1), [f"{harness.ORIGIN}/app/marked.txt"])
         self.assertEqual(home_listing(home) - before, set())
+        # A handler would be started as the navigation is decided; the page
+        # reports each step 1.5 s after it, time for the handler to write.
         self.assertFalse((home / "launched").exists())
         self.assertEqual(len(app.windows()), 1)
 
@@ -394,9 +398,13 @@ class WebView(harness.PortalTest):
 
     def test_the_page_title_leaves_the_window_title(self):
         self.serve({"title": "x"})
-        app = self.start()
+        app = self.start(env=SPY)
         self.assertEqual(self.portal.wait_report("title-set"), "x")
-        time.sleep(1)
+        # The spy hears of the new page title after the program's own handlers
+        # of that change: a window title taken from it would be set by then.
+        wait_spy(app, "page-title", 1)
+        self.assertIn("x", spy_lines(app, "page-title"))
+        self.assertEqual(spy_lines(app, "window-title"), [])
         self.assertEqual(app.title(), harness.TITLE)
 
     def test_the_microphone_and_a_camera_if_any_are_granted_to_the_portal_and_refused_elsewhere(self):
@@ -423,9 +431,12 @@ class WebView(harness.PortalTest):
 
     def test_pages_open_no_print_dialog(self):
         self.serve({"print": True})
-        app = self.start()
+        app = self.start(env=SPY)
         self.assertEqual(self.portal.wait_report("printed"), "frame")
-        time.sleep(1.5)
+        # A print dialog of the engine's would be mapped before the loop turns
+        # after the request.
+        self.assertEqual(wait_spy(app, "print-done", 1), [f"{harness.ORIGIN}/app/"])
+        self.assertEqual(spy_lines(app, "window-mapped"), ["GtkApplicationWindow"])
         self.assertEqual(len(app.windows()), 1)
 
     @harness.x11_only(harness.NO_POSITIONS)

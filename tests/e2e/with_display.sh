@@ -13,12 +13,28 @@ fi
 
 Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
+# Waited for, so that the display number is free again when this returns.
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null' EXIT
 trap 'exit 130' INT TERM
 export DISPLAY=":$display_number"
+# The server's socket exists before it takes clients: wait until it answers.
 for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X$display_number" ] && break
+  xprop -root >/dev/null 2>&1 && break
   sleep 0.05
 done
 
-dbus-run-session -- sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; "$@"; status=$?; kill $wm 2>/dev/null; exit $status' sh "$@"
+# The window manager is ready once it names its check window on the root
+# window; until then windows are mapped unmanaged, without frames or focus.
+# shellcheck disable=SC2016
+dbus-run-session -- sh -c '
+  openbox >/dev/null 2>&1 & wm=$!
+  tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ] || ! kill -0 "$wm" 2>/dev/null; then
+      echo "with_display.sh: the window manager did not start on $DISPLAY" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  "$@"; status=$?; kill "$wm" 2>/dev/null; exit $status' sh "$@"

@@ -18,6 +18,8 @@ PRINT_REFUSED = {"error": REFUSED.format("plugin:webview|print")}
 MIB = 1024 * 1024
 # The shell's dialog for a page's alert, confirm and prompt names no host.
 DIALOG_TITLE = "Message from a web page"
+# The GTK spy reports the select lists as they are shown.
+SPY = {"GTK_MODULES": harness.CONFIG["gtk_spy"], "LC_ALL": "C.UTF-8"}
 # The portal's policy that makes the transport fall back to the channel.
 CHANNEL_ONLY = ("Content-Security-Policy", "default-src 'self' 'unsafe-inline'; connect-src 'self'")
 
@@ -264,7 +266,7 @@ class Regressions(common.ReliabilityTest):
             with self.subTest(options=options, long_bytes=long_bytes):
                 self.forget_reports()
                 self.serve("select", options=options, longBytes=long_bytes)
-                app = self.start_probe()
+                app = self.start_probe(env=SPY)
                 try:
                     self.portal.wait_report("select-ready")
                     opened = self.open_select(app)
@@ -340,7 +342,7 @@ class Regressions(common.ReliabilityTest):
 
     def test_a_short_select_is_the_engines_own_menu(self):
         self.serve("select", options=3, longBytes=0)
-        app = self.start_probe()
+        app = self.start_probe(env=SPY)
         self.portal.wait_report("select-ready")
         self.open_select(app)
         app.key("Down", "Down", "Down", "Return")
@@ -348,11 +350,17 @@ class Regressions(common.ReliabilityTest):
 
     @staticmethod
     def open_select(app):
-        """Clicks the page's select element; the time just before the click."""
+        """Clicks the page's select element and waits until its list is shown,
+        the engine's popup window or the shell's popover (the program runs with
+        the GTK spy); the time just before the click."""
+        def lists_shown():
+            shown = ("spy: popup-mapped GtkWindow", "spy: popover-mapped ")
+            return sum(line.startswith(shown) for line in app.stderr().splitlines())
+        shown = lists_shown()
         app.activate()
         clicked = time.monotonic()
         harness.run("xdotool", "mousemove", "--window", app.window, "100", "100", "click", "1")
-        time.sleep(1)
+        harness.wait_until(lambda: lists_shown() > shown, timeout=10, what="the select's list")
         return clicked
 
     @staticmethod

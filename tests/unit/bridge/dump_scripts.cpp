@@ -1,8 +1,14 @@
 // Writes the page scripts of one web view, in injection order, as 01.js to
 // 10.js into the given directory, and the invocation key as key.txt. The key
-// comes from a fixed byte sequence, so every run writes the same files.
+// comes from a fixed byte sequence, so every run writes the same files. The
+// names the scripts share with native code go into wire_names.json, so that
+// the scripts' tests use the native side's names, not copies of them.
 
+#include "base/local_schemes.hpp"
 #include "bridge/page_scripts.hpp"
+#include "shell/page_message.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +65,9 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(directory);
     bool written = write_file(directory / "key.txt", key->text());
     written = write_file(directory / "relay.js", run.message_relay) && written;
+    const nlohmann::json wire_names = {{"invocationScheme", kInvocationScheme},
+                                       {"messageHandler", shell::kMessageHandlerName}};
+    written = write_file(directory / "wire_names.json", wire_names.dump()) && written;
     for (std::size_t index = 0; index < scripts.size(); ++index) {
         const std::string number = std::to_string(index + 1);
         const std::string name = (number.size() < 2 ? "0" : "") + number + ".js";

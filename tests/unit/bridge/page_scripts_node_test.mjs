@@ -12,6 +12,8 @@ import vm from 'node:vm';
 const directory = process.env.NORVAK_PAGE_SCRIPTS;
 assert.ok(directory, 'NORVAK_PAGE_SCRIPTS names the directory of the dumped scripts');
 const key = fs.readFileSync(path.join(directory, 'key.txt'), 'utf8');
+// The names the scripts share with the shell, as the shell's code has them.
+const wire = JSON.parse(fs.readFileSync(path.join(directory, 'wire_names.json'), 'utf8'));
 const scripts = Array.from({ length: 10 }, (_, index) =>
     fs.readFileSync(path.join(directory, `${String(index + 1).padStart(2, '0')}.js`), 'utf8'));
 
@@ -132,7 +134,7 @@ function createPage({ respond = refuseAll, zoom = false, crypto = webcrypto, rel
             method: seen.method,
             headers: readHeadersInit(seen.headers),
             body: seen.body,
-            cmd: decodeURIComponent(url.slice('ipc://localhost/'.length)),
+            cmd: decodeURIComponent(url.slice(`${wire.invocationScheme}://localhost/`.length)),
         };
         requests.push(request);
         return new Promise((resolve) => setImmediate(resolve)).then(() => respond(request, page));
@@ -731,7 +733,7 @@ function createRelay() {
         addEventListener: (type, callback) => { listener = callback; },
         webkit: {
             messageHandlers: {
-                ipc: {
+                [wire.messageHandler]: {
                     postMessage(message) {
                         return new Promise((reply) => handed.push({ message, reply }));
                     },

@@ -75,56 +75,6 @@ norvak::testing::NodeRun run_node(std::string_view argument, std::string_view te
     return norvak::testing::run_node(arguments);
 }
 
-TEST(ScriptLiteral, IsTheJsonTextWithLineSeparatorsEscaped)
-{
-    EXPECT_EQ(script_literal(R"("it's \\ \"q\"")"), R"("it's \\ \"q\"")");
-    EXPECT_EQ(script_literal("[\"\u2028\u2029\"]"), R"(["\u2028\u2029"])");
-}
-
-TEST(ScriptLiteral, YieldsTheSameValueInTheEngine)
-{
-    // Quotes, backslashes, an escaped newline, a line separator and a closing
-    // script tag: each must survive the literal unchanged.
-    const std::string json = R"({"text":"it's \"q\" \\ \n </script> )"
-                             "\u2028"
-                             R"(","list":[1,"\\'"]})";
-    const norvak::testing::NodeRun run =
-        run_node("", "process.stdout.write(JSON.stringify(" + script_literal(json) + "))");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, R"({"text":"it's \"q\" \\ \n </script> )"
-                          "\u2028"
-                          R"(","list":[1,"\\'"]})");
-}
-
-TEST(ScriptTemplate, PlaceholdersMustMatchTheSlotsExactly)
-{
-    using enum SlotKind;
-    struct Case {
-        std::string_view text;
-        bool matches;
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             {"a(@@value:one@@, @@raw:two@@)", true},
-             {"@@value:one@@ @@value:one@@ @@raw:two@@", true},
-             {"@@value:one@@", false},                             // a slot without a placeholder
-             {"@@value:one@@ @@raw:two@@ @@value:three@@", false}, // a placeholder without a slot
-             {"@@raw:one@@ @@raw:two@@", false},                   // the kind differs
-             {"@@value:one@@ @@raw:two@@ @@", false},              // a fence left open
-             {"@@value:one@@ @@raw:two@@ @@two@@", false},         // no kind at all
-         }) {
-        const ScriptTemplate<2> script{c.text, {{{Value, "one"}, {Raw, "two"}}}};
-        EXPECT_EQ(slots_match(script), c.matches) << c.text;
-    }
-}
-
-TEST(ScriptTemplate, FillsValuesAsJsonAndRawTextAsItIs)
-{
-    using enum SlotKind;
-    constexpr ScriptTemplate<2> script{"f(@@value:v@@, @@value:v@@); @@raw:r@@ end", {{{Value, "v"}, {Raw, "r"}}}};
-    static_assert(slots_match(script));
-    EXPECT_EQ(fill_template(script, {R"("x'y")", "g();"}), R"(f("x'y", "x'y"); g(); end)");
-}
-
 TEST(PageScripts, EveryFilledScriptIsValidJavaScript)
 {
     // Prototype freeze and zoom on, so that every template is part of a script;

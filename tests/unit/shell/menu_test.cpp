@@ -19,33 +19,32 @@ struct Row {
     MenuItemKind kind;
     std::string_view label;
     std::optional<Shortcut> shortcut;
-    std::string_view action;
 };
 
 TEST(DefaultMenu, MatchesTheLayoutEntryByEntry)
 {
     const std::vector<Row> expected = {
-        {"Norvak", About, "About Norvak", std::nullopt, ""},
-        {"Norvak", Separator, "", std::nullopt, ""},
-        {"Norvak", Services, "Services", std::nullopt, ""},
-        {"Norvak", Separator, "", std::nullopt, ""},
-        {"Norvak", Hide, "Hide Norvak", Shortcut{"h", Command}, "hide:"},
-        {"Norvak", HideOthers, "Hide Others", Shortcut{"h", Option | Command}, "hideOtherApplications:"},
-        {"Norvak", Separator, "", std::nullopt, ""},
-        {"Norvak", Quit, "Quit Norvak", Shortcut{"q", Command}, "terminate:"},
-        {"File", CloseWindow, "Close Window", Shortcut{"w", Command}, "performClose:"},
-        {"Edit", Undo, "Undo", Shortcut{"z", Command}, "undo:"},
-        {"Edit", Redo, "Redo", Shortcut{"z", Shift | Command}, "redo:"},
-        {"Edit", Separator, "", std::nullopt, ""},
-        {"Edit", Cut, "Cut", Shortcut{"x", Command}, "cut:"},
-        {"Edit", Copy, "Copy", Shortcut{"c", Command}, "copy:"},
-        {"Edit", Paste, "Paste", Shortcut{"v", Command}, "paste:"},
-        {"Edit", SelectAll, "Select All", Shortcut{"a", Command}, "selectAll:"},
-        {"View", FullScreen, "Toggle Full Screen", Shortcut{"f", Control | Command}, "toggleFullScreen:"},
-        {"Window", Minimize, "Minimize", Shortcut{"m", Command}, "performMiniaturize:"},
-        {"Window", Zoom, "Zoom", std::nullopt, "performZoom:"},
-        {"Window", Separator, "", std::nullopt, ""},
-        {"Window", CloseWindow, "Close Window", Shortcut{"w", Command}, "performClose:"},
+        {"Norvak", About, "About Norvak", std::nullopt},
+        {"Norvak", Separator, "", std::nullopt},
+        {"Norvak", Services, "Services", std::nullopt},
+        {"Norvak", Separator, "", std::nullopt},
+        {"Norvak", Hide, "Hide Norvak", Shortcut{"h", Command}},
+        {"Norvak", HideOthers, "Hide Others", Shortcut{"h", Option | Command}},
+        {"Norvak", Separator, "", std::nullopt},
+        {"Norvak", Quit, "Quit Norvak", Shortcut{"q", Command}},
+        {"File", CloseWindow, "Close Window", Shortcut{"w", Command}},
+        {"Edit", Undo, "Undo", Shortcut{"z", Command}},
+        {"Edit", Redo, "Redo", Shortcut{"z", Shift | Command}},
+        {"Edit", Separator, "", std::nullopt},
+        {"Edit", Cut, "Cut", Shortcut{"x", Command}},
+        {"Edit", Copy, "Copy", Shortcut{"c", Command}},
+        {"Edit", Paste, "Paste", Shortcut{"v", Command}},
+        {"Edit", SelectAll, "Select All", Shortcut{"a", Command}},
+        {"View", FullScreen, "Toggle Full Screen", Shortcut{"f", Control | Command}},
+        {"Window", Minimize, "Minimize", Shortcut{"m", Command}},
+        {"Window", Zoom, "Zoom", std::nullopt},
+        {"Window", Separator, "", std::nullopt},
+        {"Window", CloseWindow, "Close Window", Shortcut{"w", Command}},
     };
 
     const ApplicationMenu menu = build("Norvak");
@@ -56,7 +55,7 @@ TEST(DefaultMenu, MatchesTheLayoutEntryByEntry)
         EXPECT_TRUE(submenu.enabled) << submenu.title;
         for (const MenuItem& item : submenu.entries) {
             EXPECT_TRUE(item.enabled) << item.label;
-            actual.push_back({submenu.title, item.kind, item.label, item.shortcut, item.action});
+            actual.push_back({submenu.title, item.kind, item.label, item.shortcut});
         }
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Norvak", "File", "Edit", "View", "Window", "Help"}));
@@ -67,7 +66,6 @@ TEST(DefaultMenu, MatchesTheLayoutEntryByEntry)
         EXPECT_EQ(actual[i].kind, expected[i].kind);
         EXPECT_EQ(actual[i].label, expected[i].label);
         EXPECT_EQ(actual[i].shortcut, expected[i].shortcut);
-        EXPECT_EQ(actual[i].action, expected[i].action);
     }
 }
 

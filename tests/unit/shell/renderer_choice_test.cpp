@@ -17,8 +17,8 @@ HardwareAcceleration policy_at_launch(const GraphicsProbe& probe)
     FakePlatform platform;
     platform.graphics = probe;
     ShellOptions options;
-    options.wire_web_view = [](const WindowDefinition&, const std::string&) -> Result<WebViewAttachments> {
-        return WebViewAttachments{};
+    options.wire_web_view = [](const WindowDefinition&, const std::string&) -> Result<WiredWebView> {
+        return WiredWebView{};
     };
     options.on_setup_failure = [](const Error& error) { ADD_FAILURE() << error.render(); };
     PageEvaluator pages(platform);

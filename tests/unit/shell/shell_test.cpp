@@ -27,10 +27,10 @@ protected:
         bundle_ = std::make_unique<ConfigBundle>(std::move(*built));
         if (adjust_) adjust_(bundle_->config);
         ShellOptions options;
-        options.wire_web_view = [](const WindowDefinition&, const std::string&) -> Result<WebViewAttachments> {
-            WebViewAttachments attachments;
-            attachments.user_scripts = {"script one"};
-            return attachments;
+        options.wire_web_view = [](const WindowDefinition&, const std::string&) -> Result<WiredWebView> {
+            WiredWebView wired;
+            wired.attachments.user_scripts = {"script one"};
+            return wired;
         };
         options.on_setup_failure = [this](const Error& error) { setup_failures_.push_back(error.message); };
         auto created = Shell::create(platform_, *bundle_, pages_, std::move(options));
@@ -80,7 +80,7 @@ TEST_F(ShellFixture, StartsTheLoopInstallsTheMenuAndCreatesTheWindowOnLaunch)
     // The web view exists and loads before the window is shown.
     EXPECT_EQ(platform_.log.back(), "show focused");
     EXPECT_TRUE(platform_.log.at(platform_.log.size() - 2).starts_with("web view "));
-    EXPECT_EQ(platform_.web_view_options(0).user_scripts, std::vector<std::string>{"script one"});
+    EXPECT_EQ(platform_.web_view_options(0).attached.user_scripts, std::vector<std::string>{"script one"});
     EXPECT_EQ(events_of<lifecycle_event::LaunchFinished>().size(), 1u);
     EXPECT_EQ(events_of<lifecycle_event::WindowCreated>().size(), 1u);
     EXPECT_EQ(events_of<lifecycle_event::WebViewCreated>().size(), 1u);

@@ -127,7 +127,7 @@ TEST(GtkSections, OmitItemsWithoutLinuxCounterpartWithoutDoubledSeparators)
                                           kind == Copy    ? "Copy"
                                           : kind == Paste ? "Paste"
                                                           : "",
-                                          "", true, std::nullopt, "", std::nullopt});
+                                          "", true, std::nullopt, std::nullopt});
     EXPECT_EQ(section_labels(ragged), (Sections{{"Copy"}, {"Paste"}}));
 }
 
@@ -142,7 +142,7 @@ TEST(GtkBar, LeavesOutEverySubmenuThatWouldOpenAnEmptyBox)
     // Items without a GTK counterpart empty a submenu as much as no items do.
     ApplicationMenu services{"bar", {}};
     services.submenus.push_back(Submenu{"only", "Only Services", "Only Services", true, {}});
-    services.submenus.back().entries.push_back(MenuItem{"", Services, "Services", "", true, std::nullopt, "", {}});
+    services.submenus.back().entries.push_back(MenuItem{"", Services, "Services", "", true, std::nullopt, {}});
     EXPECT_TRUE(gtk_bar_submenus(services).empty());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace norvak::bridge {
+namespace norvak {
 
 // Builds one visitor for std::visit out of several lambdas.
 template <typename... Ts>
@@ -8,4 +8,4 @@ struct Overloaded : Ts... {
     using Ts::operator()...;
 };
 
-} // namespace norvak::bridge
+} // namespace norvak

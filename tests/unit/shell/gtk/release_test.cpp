@@ -1,0 +1,162 @@
+// A closed window, web view and About panel give back every object the
+// shell made for them: each is watched with a weak reference, and all must
+// be finalised soon after they are closed, as the engine's own API tests
+// check for theirs. Needs a display; skipped without one.
+#include "../default_menu.hpp"
+#include "shell/gtk/gtk_platform.hpp"
+#include "shell/gtk/gtk_web_view.hpp"
+#include "shell/gtk/gtk_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace norvak::shell::gtk {
+namespace {
+
+// The objects still alive, by the name the test gave each.
+class Watched {
+public:
+    void watch(GObject* object, const std::string& name)
+    {
+        if (!object || names_.contains(object)) return;
+        names_[object] = name;
+        g_object_weak_ref(object, &Watched::finalised, this);
+    }
+    // Every widget of a tree: the window's box, its menu bar and the view,
+    // but not the engine's own widgets inside the view (its key binding
+    // translator's text view is the engine's to release).
+    void watch_tree(GtkWidget* widget)
+    {
+        watch(G_OBJECT(widget), G_OBJECT_TYPE_NAME(widget));
+        if (GTK_IS_CONTAINER(widget) && !WEBKIT_IS_WEB_VIEW(widget))
+            gtk_container_forall(
+                GTK_CONTAINER(widget),
+                [](GtkWidget* child, gpointer self) { static_cast<Watched*>(self)->watch_tree(child); }, this);
+    }
+    [[nodiscard]] const std::map<GObject*, std::string>& alive() const { return names_; }
+
+private:
+    static void finalised(gpointer self, GObject* gone) { static_cast<Watched*>(self)->names_.erase(gone); }
+    std::map<GObject*, std::string> names_;
+};
+
+TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("norvak-release-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+
+    auto platform = create_gtk_platform({"bv.norvak.test.release", "Release test", {}});
+    const ApplicationMenu menu = menu_fixture::build("Release test");
+    std::unique_ptr<NativeWindow> window;
+    std::unique_ptr<NativeWebView> view;
+    Watched watched;
+    Watched about;
+    std::string about_left;
+    std::size_t watched_count = 0;
+    bool loaded = false;
+    bool about_shown = false;
+    auto deadline = std::chrono::steady_clock::now();
+
+    // Polls, bounded, until everything in `objects` is finalised, then goes on.
+    std::function<void(Watched&, std::function<void()>)> when_released = [&](Watched& objects,
+                                                                             std::function<void()> then) {
+        if (objects.alive().empty() || std::chrono::steady_clock::now() > deadline) return then();
+        platform->post_to_main_after(std::chrono::milliseconds(20), [&, then = std::move(then)]() mutable {
+            when_released(objects, std::move(then));
+        });
+    };
+    auto close_both = [&] {
+        view.reset();
+        window.reset();
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        when_released(watched, [&] { platform->quit(0); });
+    };
+    // The About panel the menu opens, shown and closed as the user would,
+    // while its parent window stays: the panel goes with its parent anyway.
+    auto open_and_close_about = [&] {
+        GApplication* app = g_application_get_default();
+        g_action_group_activate_action(G_ACTION_GROUP(app), "about", nullptr);
+        for (GList* shown = gtk_application_get_windows(GTK_APPLICATION(app)); shown; shown = shown->next)
+            if (GTK_IS_ABOUT_DIALOG(shown->data)) {
+                about_shown = true;
+                about.watch_tree(GTK_WIDGET(shown->data));
+                gtk_dialog_response(GTK_DIALOG(shown->data), GTK_RESPONSE_DELETE_EVENT);
+                break;
+            }
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        when_released(about, [&] {
+            for (const auto& [object, name] : about.alive())
+                about_left += name + " ";
+            close_both();
+        });
+    };
+
+    ApplicationCallbacks callbacks;
+    callbacks.launch_finished = [&] {
+        NativeWindowOptions window_options;
+        window_options.title = "Release test";
+        window_options.width = 400;
+        window_options.height = 300;
+        auto made = platform->create_window(window_options, [](const WindowNotice&) {});
+        ASSERT_TRUE(made) << made.error().render();
+        window = std::move(*made);
+        WebViewOptions options;
+        options.label = "main";
+        options.start_url = "about:blank";
+        options.attached.user_scripts = {"window.releaseTest = 1;"};
+        options.attached.isolated_scripts = {"void 0;"};
+        options.attached.schemes.push_back({"releasetest", [](SchemeCall) {}});
+        options.attached.on_message = [](PageMessage) {};
+        options.on_leave_notice = [](const LeaveNotice&) {};
+        auto web_view = platform->create_web_view(*window, std::move(options), [&](const WebViewNotice& notice) {
+            if (loaded || !std::holds_alternative<webview_notice::PageLoadFinished>(notice)) return;
+            loaded = true;
+            // After the notice returns: the view is not destroyed from its own signal.
+            platform->post_to_main(open_and_close_about);
+        });
+        ASSERT_TRUE(web_view) << web_view.error().render();
+        view = std::move(*web_view);
+        window->show(NativeWindow::Focus::Yes);
+
+        auto* native_window = static_cast<GtkNativeWindow*>(window.get());
+        auto* webkit_view = WEBKIT_WEB_VIEW(static_cast<GtkNativeWebView*>(view.get())->widget());
+        watched.watch_tree(GTK_WIDGET(native_window->window()));
+        WebKitWebContext* context = webkit_web_view_get_context(webkit_view);
+        watched.watch(G_OBJECT(context), "WebKitWebContext");
+        watched.watch(G_OBJECT(webkit_web_context_get_website_data_manager(context)), "WebKitWebsiteDataManager");
+        watched.watch(G_OBJECT(webkit_web_view_get_user_content_manager(webkit_view)), "WebKitUserContentManager");
+        watched.watch(G_OBJECT(webkit_web_view_get_settings(webkit_view)), "WebKitSettings");
+        watched.watch(G_OBJECT(webkit_web_view_get_website_policies(webkit_view)), "WebKitWebsitePolicies");
+        watched_count = watched.alive().size();
+    };
+    ASSERT_TRUE(platform->create_event_loop(std::move(callbacks)));
+    ASSERT_TRUE(platform->install_menu(menu));
+    // Without a page that loads, the loop would never end: a bound of its own.
+    platform->post_to_main_after(std::chrono::seconds(30), [&] { platform->quit(1); });
+    EXPECT_EQ(platform->run(), 0) << "no load finished within 30 s";
+
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(about_shown);
+    EXPECT_EQ(about_left, "") << "still alive once the About panel was closed";
+    // The window, its box, the menu bar, the web view and the engine objects.
+    EXPECT_GE(watched_count, 9u);
+    std::string left;
+    for (const auto& [object, name] : watched.alive())
+        left += name + " ";
+    EXPECT_TRUE(watched.alive().empty()) << "still alive: " << left;
+    platform->stop_workers();
+    std::filesystem::remove_all(home);
+}
+
+} // namespace
+} // namespace norvak::shell::gtk
