@@ -20,10 +20,9 @@ namespace {
 // Each template with the fills it takes, by name; a mismatch between a
 // template's placeholders and its slots stops the build.
 using MessageChannel = ScriptTemplate<templates::kMessageChannel, Value<"channel_event">>;
-using MessageRelay =
-    ScriptTemplate<templates::kMessageRelay, Value<"channel_event">, Value<"message_handler">, Raw<"utf8_length">,
-                   Value<"max_message_bytes">, Value<"window_bytes">, Value<"window_messages">,
-                   Value<"max_bytes_in_flight">, Value<"max_url_bytes">>;
+using MessageRelay = ScriptTemplate<templates::kMessageRelay, Value<"channel_event">, Value<"message_handler">,
+                                    Raw<"utf8_length">, Value<"max_message_bytes">, Value<"window_bytes">,
+                                    Value<"window_messages">, Value<"max_bytes_in_flight">, Value<"max_url_bytes">>;
 using BridgeBase = ScriptTemplate<templates::kBridgeBase>;
 using Transport =
     ScriptTemplate<templates::kTransport, Value<"invoke_key">, Value<"os_name">, Value<"channel_fetch_command">,
@@ -99,29 +98,27 @@ RunScripts assemble_run_scripts(const InvocationKey& key, const InvocationKey& c
     const std::string os_name = json_string(kOsName);
     return RunScripts{
         .message_channel = MessageChannel::fill(Value<"channel_event">(channel_event)),
-        .message_relay = MessageRelay::fill(Value<"channel_event">(channel_event),
-                                            Value<"message_handler">(json_string(shell::kMessageHandlerName)),
-                                            Raw<"utf8_length">(Utf8Length::fill()),
-                                            Value<"max_message_bytes">(std::to_string(kMaxChannelMessageBytes)),
-                                            Value<"window_bytes">(std::to_string(kChannelWindowBytes)),
-                                            Value<"window_messages">(std::to_string(kChannelWindowMessages)),
-                                            Value<"max_bytes_in_flight">(std::to_string(kMaxPageBytesInFlight)),
-                                            Value<"max_url_bytes">(std::to_string(kMaxFrameUrlBytes))),
-        .transport = Transport::fill(Value<"invoke_key">(json_string(key.text())), Value<"os_name">(os_name),
-                                     Value<"channel_fetch_command">(json_string(kChannelFetchCommand)),
-                                     Value<"invocation_scheme">(json_string(kInvocationScheme)),
-                                     Raw<"payload_encoder">(PayloadEncoder::fill()),
-                                     Raw<"utf8_length">(Utf8Length::fill()),
-                                     Value<"max_body_bytes">(std::to_string(kMaxBodyBytes)),
-                                     Value<"max_message_bytes">(std::to_string(kMaxChannelMessageBytes)),
-                                     Value<"max_url_bytes">(std::to_string(kMaxFrameUrlBytes)),
-                                     Value<"max_bytes_in_flight">(std::to_string(kMaxPageBytesInFlight)),
-                                     Value<"body_too_large">(json_string(body_too_large_text())),
-                                     Value<"message_too_large">(json_string(message_too_large_text())),
-                                     Value<"url_too_long">(json_string(url_too_long_text())),
-                                     Value<"too_many_in_flight">(json_string(too_many_in_flight_text())),
-                                     Value<"not_json">(json_string(payload_not_json_text())),
-                                     Value<"page_mark_name">(json_string(kPageMarkName))),
+        .message_relay = MessageRelay::fill(
+            Value<"channel_event">(channel_event), Value<"message_handler">(json_string(shell::kMessageHandlerName)),
+            Raw<"utf8_length">(Utf8Length::fill()), Value<"max_message_bytes">(std::to_string(kMaxChannelMessageBytes)),
+            Value<"window_bytes">(std::to_string(kChannelWindowBytes)),
+            Value<"window_messages">(std::to_string(kChannelWindowMessages)),
+            Value<"max_bytes_in_flight">(std::to_string(kMaxPageBytesInFlight)),
+            Value<"max_url_bytes">(std::to_string(kMaxFrameUrlBytes))),
+        .transport = Transport::fill(
+            Value<"invoke_key">(json_string(key.text())), Value<"os_name">(os_name),
+            Value<"channel_fetch_command">(json_string(kChannelFetchCommand)),
+            Value<"invocation_scheme">(json_string(kInvocationScheme)), Raw<"payload_encoder">(PayloadEncoder::fill()),
+            Raw<"utf8_length">(Utf8Length::fill()), Value<"max_body_bytes">(std::to_string(kMaxBodyBytes)),
+            Value<"max_message_bytes">(std::to_string(kMaxChannelMessageBytes)),
+            Value<"max_url_bytes">(std::to_string(kMaxFrameUrlBytes)),
+            Value<"max_bytes_in_flight">(std::to_string(kMaxPageBytesInFlight)),
+            Value<"body_too_large">(json_string(body_too_large_text())),
+            Value<"message_too_large">(json_string(message_too_large_text())),
+            Value<"url_too_long">(json_string(url_too_long_text())),
+            Value<"too_many_in_flight">(json_string(too_many_in_flight_text())),
+            Value<"not_json">(json_string(payload_not_json_text())),
+            Value<"page_mark_name">(json_string(kPageMarkName))),
         .path = Path::fill(Value<"separator">(json_string(kPathSeparator)),
                            Value<"delimiter">(json_string(kPathDelimiter))),
         .event_layer = EventLayer::fill(Value<"listeners_object">(json_string(kListenersObjectGlobal))),
