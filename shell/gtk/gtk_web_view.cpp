@@ -28,7 +28,6 @@ struct GtkNativeWebView::SchemeEntry {
 
 namespace {
 
-
 // RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".
 bool is_valid_scheme(std::string_view scheme)
 {
