@@ -300,10 +300,11 @@ class Regressions(common.ReliabilityTest):
             with self.subTest(options=options, option_bytes=option_bytes):
                 self.forget_reports()
                 self.serve("select", options=options, optionBytes=option_bytes, longBytes=0)
-                app = self.start_probe()
+                app = self.start_probe(env=SPY)
                 try:
                     self.portal.wait_report("select-ready", timeout=60)
-                    opened = self.open_select(app)
+                    # The engine itself takes seconds to hand over 30,000 long options.
+                    opened = self.open_select(app, timeout=60)
                     self.wait_list(app)
                     name = f"{options}x{option_bytes}"
                     worst = {"open": common.lateness_until_now(app, opened)}
@@ -327,7 +328,7 @@ class Regressions(common.ReliabilityTest):
         # page held by then: the employee picked "option 2" and got whatever
         # the page had put in its place.
         self.serve("select", options=2000, longBytes=0, swapAfterMs=1500)
-        app = self.start_probe()
+        app = self.start_probe(env=SPY)
         self.portal.wait_report("select-ready")
         self.open_select(app)
         self.wait_list(app)
@@ -349,7 +350,7 @@ class Regressions(common.ReliabilityTest):
         self.assertEqual(self.portal.wait_report("select-change"), "last")
 
     @staticmethod
-    def open_select(app):
+    def open_select(app, timeout=10):
         """Clicks the page's select element and waits until its list is shown,
         the engine's popup window or the shell's popover (the program runs with
         the GTK spy); the time just before the click."""
@@ -360,7 +361,7 @@ class Regressions(common.ReliabilityTest):
         app.activate()
         clicked = time.monotonic()
         harness.run("xdotool", "mousemove", "--window", app.window, "100", "100", "click", "1")
-        harness.wait_until(lambda: lists_shown() > shown, timeout=10, what="the select's list")
+        harness.wait_until(lambda: lists_shown() > shown, timeout=timeout, what="the select's list")
         return clicked
 
     @staticmethod
