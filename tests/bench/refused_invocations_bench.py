@@ -26,6 +26,8 @@ BATCHES = int(os.environ.get("NORVAK_REFUSED_BATCHES", "100"))
 BATCH = 1000
 # How long the web process is watched after the run, for the engine to collect.
 COLLECT_SECONDS = int(os.environ.get("NORVAK_REFUSED_COLLECT", "30"))
+# Far more than a run takes; a run still going then has calls that never settled.
+TIMEOUT_SECONDS = 180
 
 PAGE = """<!doctype html><title>refused invocations</title><body><script>
 const headers = {'Content-Type': 'application/json', 'Shell-Callback': '1', 'Shell-Error': '2',
@@ -43,6 +45,7 @@ addEventListener('load', () => setTimeout(async () => {
   for (let batch = 0; batch < %(batches)d; batch++) {
     const results = await Promise.all(Array.from({length: %(batch)d}, call));
     answered += results.length;
+    fetch('/progress?' + answered);
   }
   const wall = performance.now() - started;
   await fetch('/mark/after');
@@ -88,10 +91,19 @@ def run(program, side, portal, harness):
         marks[name] = (process_wakeups(process.pid), process_cpu_seconds(process.pid), pss_mib(web_process()))
         return 200, [("Content-Type", "text/plain"), ("Access-Control-Allow-Origin", "*")], b""
 
+    def progress(request):
+        marks["progress"] = int(request.path.split("?")[1])
+        return 200, [("Access-Control-Allow-Origin", "*")], b""
+
     with startup_bench.running(program) as process:
         for name in ("before", "after"):
             portal.routes[f"/mark/{name}"] = mark
-        seen = portal.wait_report(report, timeout=900)
+        portal.routes["/progress"] = progress
+        try:
+            seen = portal.wait_report(report, timeout=TIMEOUT_SECONDS)
+        except AssertionError:
+            # A batch whose calls did not all settle never ends.
+            return {"unsettled": marks.get("progress", 0)}
         settled = []
         for _ in range(COLLECT_SECONDS // 2):
             time.sleep(2)
@@ -126,6 +138,13 @@ def main():
           f"{'web PSS MiB before':>20} {'right after':>20} "
           f"{f'after {COLLECT_SECONDS} s':>20} {'lowest':>20}")
     for name, samples in results.items():
+        stuck = [s["unsettled"] for s in samples if "unsettled" in s]
+        samples = [s for s in samples if "unsettled" not in s]
+        if stuck:
+            print(f"{name:46} {len(stuck)} runs stopped with a batch unsettled after "
+                  f"{', '.join(f'{n:,}' for n in stuck)} calls answered")
+        if not samples:
+            continue
         print(f"{name:46} {startup_bench.spread([s['wall'] for s in samples], 2):>18} "
               f"{startup_bench.spread([s['ui_cpu'] * 1e6 / calls for s in samples]):>22} "
               f"{startup_bench.spread([s['ui_wakeups'] / calls for s in samples], 2):>20} "
@@ -134,10 +153,14 @@ def main():
               + ("" if all(s["answered"] == calls for s in samples) else "   (not every call answered)"))
     program = results["program"]
     for name in list(results)[1:]:
-        ratios = [p["ui_cpu"] / f["ui_cpu"] for p, f in zip(program, results[name])]
+        ratios = [p["ui_cpu"] / f["ui_cpu"] for p, f in zip(program, results[name])
+                  if "unsettled" not in p and "unsettled" not in f]
         print(f"program / {name}: UI CPU per call {startup_bench.spread(ratios, 2)} (goal ≤ 1.2)")
-    print("web process after collecting / before, program: "
-          f"{startup_bench.spread([s['pss_end'] / s['pss_before'] for s in program], 2)} (goal ≤ 1.1)")
+    for name, samples in results.items():
+        settled = [s["pss_end"] / s["pss_before"] for s in samples if "unsettled" not in s]
+        if settled:
+            print(f"web process after collecting / before, {name}: {startup_bench.spread(settled, 2)}"
+                  + (" (goal ≤ 1.1)" if name == "program" else ""))
 
 
 if __name__ == "__main__":
