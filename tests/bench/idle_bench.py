@@ -10,12 +10,15 @@ benchmark reads, for every process of the program's tree, the CPU time
 and involuntary, /proc/<pid>/task/*/status), which count its wakeups, over
 a measured window. It prints CPU ms per second and wakeups per second for
 the UI (browser) process, the web (renderer) process and the rest, as
-medians with min and max of the rounds and as ratios to the program's.
-Every program runs on the same cores, the order changing each round.
+medians with min and max of the rounds, and the program's tree over each
+other's round by round. Every program runs on the same cores, the order
+changing each round.
 
 NORVAK_BENCH_VARIANTS=1 adds the program with each of the engine's ways
-to draw without a GPU (startup_bench.DRAWING_VARIANTS). Figures, never a test. Run it
-through tests/bench/run_idle_bench.sh, which provides the display.
+to draw without a GPU (startup_bench.DRAWING_VARIANTS); NORVAK_IDLE_PAGES
+chooses pages, NORVAK_IDLE_ONLY keeps the program and the programs whose
+name holds it. Figures, never a test. Run it through
+tests/bench/run_idle_bench.sh, which provides the display.
 """
 
 import os
