@@ -13,7 +13,6 @@ tests/bench/run_rendering_cost_bench.sh, which provides the display.
 
 import ctypes
 import os
-import shutil
 import statistics
 import tempfile
 import time
@@ -107,22 +106,15 @@ def make_clip(path):
 def run(page, renderer, portal, harness):
     report = f"cost-{time.monotonic_ns()}"
     portal.page("/app/", PAGES[page] + MEASURE % {"seconds": MEASURED_SECONDS, "report": report})
-    home = tempfile.mkdtemp(prefix="norvak-bench-")
     program = startup_bench.Program(renderer, [str(startup_bench.BUILD / "norvak")], RENDERERS[renderer])
-    process = startup_bench.start_pinned(program, home)
-    portal.routes["/cpu"] = lambda _request: (
-        200, [("Content-Type", "text/plain")], str(startup_bench.tree_figures(process.pid, harness)[1]).encode())
-    try:
+    with startup_bench.running(program) as process:
+        portal.routes["/cpu"] = lambda _request: (
+            200, [("Content-Type", "text/plain")], str(startup_bench.tree_figures(process.pid, harness)[1]).encode())
         return portal.wait_report(report, timeout=60)
-    finally:
-        startup_bench.stop(process)
-        shutil.rmtree(home, ignore_errors=True)
 
 
 def main():
-    startup_bench.build()
-    harness = startup_bench.portal_harness()
-    portal = harness.Portal()
+    harness, portal = startup_bench.built_portal()
     clip = make_clip(Path(tempfile.mkdtemp()) / "clip.webm")
     portal.routes["/app/clip.webm"] = (200, [("Content-Type", "video/webm")], clip)
     results = {}

@@ -12,6 +12,7 @@ for the program the time from Ctrl+Q to its exit. Figures, never a test.
 Run it through tests/bench/run_startup_bench.sh, which provides the display.
 """
 
+import contextlib
 import json
 import os
 import re
@@ -153,6 +154,26 @@ def stop(process):
     process.wait()
 
 
+@contextlib.contextmanager
+def running(program):
+    """The program started from a fresh profile; stopped and the profile removed after."""
+    home = tempfile.mkdtemp(prefix="norvak-bench-")
+    program.prepare(home)
+    process = start_pinned(program, home)
+    try:
+        yield process
+    finally:
+        stop(process)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def built_portal():
+    """Builds what the benchmarks run; the harness and a running test portal."""
+    build()
+    harness = portal_harness()
+    return harness, harness.Portal()
+
+
 def measure(program, home, portal, harness):
     """One start; a dict of figures, or None when the page never reported."""
     report = f"frame-{time.monotonic_ns()}"
@@ -186,6 +207,29 @@ def cpu_counters():
     return [int(value) for value in Path("/proc/stat").read_text().split("\n", 1)[0].split()[1:]]
 
 
+class MachineLoad:
+    """How busy the whole machine was from its making to its description."""
+
+    def __init__(self):
+        self.load, self.counters = os.getloadavg()[0], cpu_counters()
+
+    def describe(self):
+        busy = busy_fraction(self.counters, cpu_counters())
+        return (f"every program on cores {CORES}; the machine ({os.cpu_count()} cores) was {busy:.0%} busy over the "
+                f"run, load average {self.load:.1f} → {os.getloadavg()[0]:.1f}")
+
+
+def in_turns(programs, rounds):
+    """Each round's order of the programs: each round starts with another, so none always runs first."""
+    for round_number in range(rounds):
+        yield programs[round_number % len(programs):] + programs[:round_number % len(programs)]
+
+
+def spread(values, digits=1):
+    """Median, then min–max, of a round's figures."""
+    return f"{statistics.median(values):.{digits}f} ({min(values):.{digits}f}–{max(values):.{digits}f})"
+
+
 def cpu_drawing_variables():
     """The variables the program sets for itself where it paints on the CPU, read from its source."""
     source = (ROOT / "shell" / "gtk" / "gtk_platform.cpp").read_text()
@@ -193,11 +237,28 @@ def cpu_drawing_variables():
     return dict(re.findall(r'\{"(\w+)", "([^"]*)"\}', table))
 
 
+# The engine's ways to draw without a GPU, each a whole set of variables:
+# once any of the engine's own is set the program sets none of its four.
+# The engine composites only where this process can make GL contexts: with
+# GTK's GL disabled it paints without compositing again.
+COMPOSITED_CPU = {"WEBKIT_FORCE_COMPOSITING_MODE": "1", "WEBKIT_SKIA_ENABLE_CPU_RENDERING": "1",
+                  "WEBKIT_DMABUF_RENDERER_FORCE_SHM": "1", "WEBKIT_WEB_RENDER_DEVICE_FILE": "/dev/dri/none"}
+DRAWING_VARIANTS = {
+    "program, composited, CPU painting, shared memory": COMPOSITED_CPU,
+    "program, the same, one painting thread": {**COMPOSITED_CPU, "WEBKIT_SKIA_CPU_PAINTING_THREADS": "1"},
+    "program, the same with GDK_GL=disable": {**COMPOSITED_CPU, "GDK_GL": "disable"},
+    "program, its four variables and the vblank timer": {
+        **cpu_drawing_variables(), "WEBKIT_FORCE_VBLANK_TIMER": "1"},
+}
+
+
 def programs():
     url = PORTAL_URL
     floor = str(BUILD / "tests" / "bench" / "floor_program")
     found = [
         Program("program", [str(BUILD / "norvak")], quits_with_ctrl_q=True),
+        *(Program(name, [str(BUILD / "norvak")], variables, quits_with_ctrl_q=True)
+          for name, variables in DRAWING_VARIANTS.items() if os.environ.get("NORVAK_BENCH_VARIANTS")),
         Program("bare engine window", [floor, url]),
         # What is left when the bare window is spared the same GL set-ups.
         Program("bare engine window, the program's variables", [floor, url], cpu_drawing_variables()),
