@@ -7,7 +7,6 @@
 #include "script_dialog_window.hpp"
 #include "shell/engine_requests.hpp"
 #include "shell_world.hpp"
-#include "side_buttons.hpp"
 #include "web_process.hpp"
 
 #include <glib/gstdio.h>
@@ -220,6 +219,7 @@ GtkNativeWebView::~GtkNativeWebView()
     drags_.reset();
     leave_.reset();
     paste_.reset();
+    side_buttons_.reset();
     if (view_) {
         g_signal_handlers_disconnect_by_data(view_, this);
         g_object_unref(view_);
@@ -247,7 +247,7 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
-    take_side_buttons(view_);
+    side_buttons_ = std::make_unique<SideButtons>(view_);
     shape_context_menu(view_);
     watch_web_process(view_);
     leave_ = std::make_unique<PageLeaveReporter>(view_, options_.on_leave_notice);

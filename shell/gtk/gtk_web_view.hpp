@@ -3,6 +3,7 @@
 #include "shell/gtk/file_drags.hpp"
 #include "shell/gtk/page_leave.hpp"
 #include "shell/gtk/paste_button.hpp"
+#include "shell/gtk/side_buttons.hpp"
 #include "shell/platform.hpp"
 
 #include <webkit2/webkit2.h>
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<FileDragReceiver> drags_;
     std::unique_ptr<PageLeaveReporter> leave_;
     std::unique_ptr<PasteButton> paste_;
+    std::unique_ptr<SideButtons> side_buttons_;
     // The URL of the page on screen: the engine's own URL turns to a pending
     // navigation's target before that page commits.
     std::string committed_url_;
