@@ -220,6 +220,7 @@ GtkNativeWebView::~GtkNativeWebView()
     leave_.reset();
     paste_.reset();
     side_buttons_.reset();
+    keys_.reset();
     if (view_) {
         g_signal_handlers_disconnect_by_data(view_, this);
         g_object_unref(view_);
@@ -249,7 +250,6 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
     side_buttons_ = std::make_unique<SideButtons>(view_);
     shape_context_menu(view_);
-    watch_web_process(view_);
     leave_ = std::make_unique<PageLeaveReporter>(view_, options_.on_leave_notice);
     paste_ = std::make_unique<PasteButton>(view_);
     bound_page_texts(view_);
@@ -261,6 +261,13 @@ void GtkNativeWebView::connect_signals()
 void GtkNativeWebView::load_start_page()
 {
     webkit_web_view_load_uri(view_, options_.start_url.c_str());
+}
+
+void GtkNativeWebView::route_keys(Platform& platform, GtkWindow* window, GtkMenuShell* menu_bar,
+                                  std::vector<std::string> page_actions)
+{
+    keys_ = std::make_unique<PageFirstKeyRouting>(
+        platform, window, view_, [this] { return page_can_answer(); }, menu_bar, std::move(page_actions));
 }
 
 void GtkNativeWebView::evaluate_script(const std::string& script)
@@ -301,7 +308,7 @@ void GtkNativeWebView::ask_to_leave()
 
 bool GtkNativeWebView::page_can_answer() const
 {
-    return web_process_answers(view_);
+    return !process_ended_ && webkit_web_view_get_is_web_process_responsive(view_);
 }
 
 void GtkNativeWebView::notify(const WebViewNotice& notice)
@@ -312,8 +319,11 @@ void GtkNativeWebView::notify(const WebViewNotice& notice)
 void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
-    // A read the page on screen asked for is not for the next one.
-    if (event == WEBKIT_LOAD_STARTED) self->paste_->page_changed();
+    if (event == WEBKIT_LOAD_STARTED) {
+        self->process_ended_ = false;
+        // A read the page on screen asked for is not for the next one.
+        self->paste_->page_changed();
+    }
     if (event == WEBKIT_LOAD_COMMITTED) self->page_committed();
     if (event == WEBKIT_LOAD_FINISHED) {
         const char* uri = webkit_web_view_get_uri(view);
@@ -396,8 +406,11 @@ gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissio
 void GtkNativeWebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                                  gpointer data)
 {
-    static_cast<GtkNativeWebView*>(data)->paste_->page_changed();
+    auto* self = static_cast<GtkNativeWebView*>(data);
+    self->process_ended_ = true;
+    self->paste_->page_changed();
     std::fputs(process_end_line(process_end(reason)).c_str(), stderr);
+    self->leave_->process_ended();
 }
 
 gboolean GtkNativeWebView::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer)

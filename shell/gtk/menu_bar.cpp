@@ -1,8 +1,7 @@
 #include "menu_bar.hpp"
 
+#include "about_panel.hpp"
 #include "menu_mapping.hpp"
-
-#include "key_routing.hpp"
 #include "shell/key_routing.hpp"
 
 #include <string>
@@ -154,8 +153,7 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
     return {};
 }
 
-GtkWidget* attach_window_menu(Platform& platform, GtkApplicationWindow* window, WebKitWebView* view,
-                              const ApplicationMenu& menu)
+GtkWidget* attach_window_menu(GtkApplicationWindow* window, WebKitWebView* view, const ApplicationMenu& menu)
 {
     auto* target = new WindowTarget{GTK_WINDOW(window), view, false};
     g_object_set_data_full(G_OBJECT(window), "norvak-window-menu", target,
@@ -187,34 +185,16 @@ GtkWidget* attach_window_menu(Platform& platform, GtkApplicationWindow* window, 
             return FALSE;
         }),
         bar, GConnectFlags{});
-    std::vector<std::string> page_actions;
-    for_each_item(menu, [&](const MenuItem& item) {
-        if (acts_in_page(item.kind)) page_actions.emplace_back(gtk_action_name(item.kind));
-    });
-    route_keys_page_first(platform, GTK_WINDOW(window), view, GTK_MENU_SHELL(bar), std::move(page_actions));
     return bar;
 }
 
-void show_about_panel(GtkApplication* app, const AboutInfo& about)
+std::vector<std::string> page_actions(const ApplicationMenu& menu)
 {
-    for (GList* window = gtk_application_get_windows(app); window; window = window->next)
-        if (GTK_IS_ABOUT_DIALOG(window->data)) return gtk_window_present(GTK_WINDOW(window->data));
-    const auto field = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
-    // With no logo of its own the dialog shows the default window icon; with
-    // no default icon either it would show a broken image.
-    GtkWidget* dialog = gtk_about_dialog_new();
-    g_object_set(dialog, "program-name", field(about.name), "version", field(about.version), nullptr);
-    // Not modal, so the main window and its page keep their input, and a
-    // window of its own, neither transient nor typed as a dialog, which
-    // window managers keep above the application's other windows: a question
-    // the main window asks must come above it.
-    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_NORMAL);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    give_application_shortcuts(GTK_WINDOW(dialog), app);
-    g_signal_connect(dialog, "response",
-                     G_CALLBACK(+[](GtkDialog* self, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(self)); }),
-                     nullptr);
-    gtk_window_present(GTK_WINDOW(dialog));
+    std::vector<std::string> actions;
+    for_each_item(menu, [&](const MenuItem& item) {
+        if (acts_in_page(item.kind)) actions.emplace_back(gtk_action_name(item.kind));
+    });
+    return actions;
 }
 
 void give_application_shortcuts(GtkWindow* window, GtkApplication* app)

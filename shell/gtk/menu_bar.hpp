@@ -2,12 +2,13 @@
 
 #include "base/error.hpp"
 #include "shell/menu.hpp"
-#include "shell/platform.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace norvak::shell::gtk {
 
@@ -18,17 +19,16 @@ namespace norvak::shell::gtk {
                                                     std::function<void()> on_quit);
 
 // Per window: the window actions (close, minimize, zoom, full screen, hide,
-// editing) bound to this window and web view, page-first key routing, and a
-// new menu bar widget (floating) for the caller to pack above the web view,
-// hidden while the window is in full screen. Items with no Linux
-// counterpart are left out of the bar, and so are submenus left empty.
-[[nodiscard]] GtkWidget* attach_window_menu(Platform& platform, GtkApplicationWindow* window, WebKitWebView* view,
+// editing) bound to this window and web view, and a new menu bar widget
+// (floating) for the caller to pack above the web view, hidden while the
+// window is in full screen. Items with no Linux counterpart are left out of
+// the bar, and so are submenus left empty. The keyboard is not touched.
+[[nodiscard]] GtkWidget* attach_window_menu(GtkApplicationWindow* window, WebKitWebView* view,
                                             const ApplicationMenu& menu);
 
-// The standard About dialog with the given name and version and the default
-// window icon as its logo, a window of its own, not modal; while one is
-// open, it is brought forward instead.
-void show_about_panel(GtkApplication* app, const AboutInfo& about);
+// The detailed names of the menu's actions that act in the page ("win.copy"),
+// which key routing lets wait for the page's answer.
+[[nodiscard]] std::vector<std::string> page_actions(const ApplicationMenu& menu);
 
 // Gives a window of the shell's own (a dialog, a panel; not a page's
 // window) the application's shortcuts: it joins `app`, so Quit and About
