@@ -15,7 +15,7 @@ using enum MenuItemKind;
 constexpr std::string_view kAppPrefix = "app.";
 constexpr std::string_view kWindowPrefix = "win.";
 
-// What the window actions act on; freed with the window.
+// What the window actions act on.
 struct WindowTarget {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
@@ -27,7 +27,7 @@ void edit(const WindowTarget& target, const char* command)
     webkit_web_view_execute_editing_command(target.view, command);
 }
 
-void run_window_action(MenuItemKind kind, WindowTarget& target)
+void run_window_action(MenuItemKind kind, const WindowTarget& target)
 {
     switch (kind) {
     case CloseWindow:
@@ -153,39 +153,42 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
     return {};
 }
 
-GtkWidget* attach_window_menu(GtkApplicationWindow* window, WebKitWebView* view, const ApplicationMenu& menu)
+WindowMenu::WindowMenu(GtkApplicationWindow* window, WebKitWebView* view, const ApplicationMenu& menu)
+    : window_(window), view_(view)
 {
-    auto* target = new WindowTarget{GTK_WINDOW(window), view, false};
-    g_object_set_data_full(G_OBJECT(window), "norvak-window-menu", target,
-                           [](gpointer data) { delete static_cast<WindowTarget*>(data); });
-    g_signal_connect(window, "window-state-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
-                         static_cast<WindowTarget*>(data)->fullscreen =
-                             (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-                         return FALSE;
-                     }),
-                     target);
-
     for_each_item(menu, [&](const MenuItem& item) {
         const std::string_view action = gtk_action_name(item.kind);
         if (!action.starts_with(kWindowPrefix)) return;
-        const std::string_view name = action.substr(kWindowPrefix.size());
-        if (g_action_map_lookup_action(G_ACTION_MAP(window), std::string(name).c_str())) return;
-        add_action(G_ACTION_MAP(window), name, item, [kind = item.kind, target] { run_window_action(kind, *target); });
+        std::string name(action.substr(kWindowPrefix.size()));
+        if (g_action_map_lookup_action(G_ACTION_MAP(window_), name.c_str())) return;
+        add_action(G_ACTION_MAP(window_), name, item, [kind = item.kind, this] {
+            run_window_action(kind, {GTK_WINDOW(window_), view_, fullscreen_});
+        });
+        actions_.push_back(std::move(name));
     });
-
     GMenuModel* model = menu_bar_model(menu);
-    GtkWidget* bar = gtk_menu_bar_new_from_model(model);
+    bar_ = gtk_menu_bar_new_from_model(model);
     g_object_unref(model);
+    g_object_add_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+}
+
+WindowMenu::~WindowMenu()
+{
+    g_signal_handlers_disconnect_by_data(window_, this);
+    for (const std::string& name : actions_)
+        g_action_map_remove_action(G_ACTION_MAP(window_), name.c_str());
+    if (bar_) g_object_remove_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
+}
+
+gboolean WindowMenu::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    auto* self = static_cast<WindowMenu*>(data);
+    self->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     // Full screen is the page's alone; the bar comes back after it.
-    g_signal_connect_object(
-        window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer bar) -> gboolean {
-            if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
-                gtk_widget_set_visible(GTK_WIDGET(bar), !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN));
-            return FALSE;
-        }),
-        bar, GConnectFlags{});
-    return bar;
+    if (self->bar_ && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN))
+        gtk_widget_set_visible(self->bar_, !self->fullscreen_);
+    return FALSE;
 }
 
 std::vector<std::string> page_actions(const ApplicationMenu& menu)
@@ -211,8 +214,7 @@ void give_application_shortcuts(GtkWindow* window, GtkApplication* app)
         MenuItem item;
         item.kind = kind;
         add_action(G_ACTION_MAP(commands), std::string_view(action).substr(kWindowPrefix.size()), item, [kind, window] {
-            WindowTarget target{window, nullptr, false};
-            run_window_action(kind, target);
+            run_window_action(kind, {window, nullptr, false});
         });
     }
     gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(commands));
