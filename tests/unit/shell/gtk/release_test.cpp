@@ -1,11 +1,13 @@
-// A closed window, web view and About panel give back every object the
-// shell made for them: each is watched with a weak reference, and all must
+// A closed window, web view, About panel and page dialog give back every
+// object the shell made for them (the window's tree includes its popovers:
+// the Paste button's): each is watched with a weak reference, and all must
 // be finalised soon after they are closed, as the engine's own API tests
 // check for theirs. Needs a display; skipped without one.
 #include "../default_menu.hpp"
 #include "shell/gtk/gtk_platform.hpp"
 #include "shell/gtk/gtk_web_view.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/script_dialog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ private:
     std::map<GObject*, std::string> names_;
 };
 
-TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
+TEST(GtkRelease, AClosedWindowWebViewAboutPanelAndPageDialogFinaliseEveryObjectOfTheirs)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const std::filesystem::path home =
@@ -62,7 +64,12 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
     Watched watched;
     Watched about;
     std::string about_left;
+    Watched page_dialog;
+    std::string page_dialog_left;
+    bool page_dialog_shown = false;
     std::size_t watched_count = 0;
+    // The window's popovers, the Paste button's among them.
+    std::size_t popovers = 0;
     bool loaded = false;
     bool about_shown = false;
     auto deadline = std::chrono::steady_clock::now();
@@ -81,6 +88,35 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
         deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         when_released(watched, [&] { platform->quit(0); });
     };
+    // The shell's window for a page's prompt, answered as the user would.
+    std::function<void()> find_page_dialog = [&] {
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* shown = toplevels; shown; shown = shown->next)
+            if (const char* title = gtk_window_get_title(GTK_WINDOW(shown->data));
+                GTK_IS_DIALOG(shown->data) && gtk_widget_get_visible(GTK_WIDGET(shown->data)) && title &&
+                std::string_view(title) == kScriptDialogTitle) {
+                page_dialog_shown = true;
+                page_dialog.watch_tree(GTK_WIDGET(shown->data));
+                gtk_dialog_response(GTK_DIALOG(shown->data), GTK_RESPONSE_OK);
+                break;
+            }
+        g_list_free(toplevels);
+        if (!page_dialog_shown && std::chrono::steady_clock::now() < deadline) {
+            platform->post_to_main_after(std::chrono::milliseconds(20), find_page_dialog);
+            return;
+        }
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        when_released(page_dialog, [&] {
+            for (const auto& [object, name] : page_dialog.alive())
+                page_dialog_left += name + " ";
+            close_both();
+        });
+    };
+    auto open_and_close_page_dialog = [&] {
+        view->evaluate_script("prompt('release', 'text')");
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        find_page_dialog();
+    };
     // The About panel the menu opens, shown and closed as the user would,
     // while its parent window stays: the panel goes with its parent anyway.
     auto open_and_close_about = [&] {
@@ -97,7 +133,7 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
         when_released(about, [&] {
             for (const auto& [object, name] : about.alive())
                 about_left += name + " ";
-            close_both();
+            open_and_close_page_dialog();
         });
     };
 
@@ -131,6 +167,8 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
         auto* native_window = static_cast<GtkNativeWindow*>(window.get());
         auto* webkit_view = WEBKIT_WEB_VIEW(static_cast<GtkNativeWebView*>(view.get())->widget());
         watched.watch_tree(GTK_WIDGET(native_window->window()));
+        for (const auto& [object, name] : watched.alive())
+            popovers += GTK_IS_POPOVER(object) ? 1 : 0;
         WebKitWebContext* context = webkit_web_view_get_context(webkit_view);
         watched.watch(G_OBJECT(context), "WebKitWebContext");
         watched.watch(G_OBJECT(webkit_web_context_get_website_data_manager(context)), "WebKitWebsiteDataManager");
@@ -148,8 +186,11 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(about_shown);
     EXPECT_EQ(about_left, "") << "still alive once the About panel was closed";
+    EXPECT_TRUE(page_dialog_shown);
+    EXPECT_EQ(page_dialog_left, "") << "still alive once the page dialog was answered";
     // The window, its box, the menu bar, the web view and the engine objects.
     EXPECT_GE(watched_count, 9u);
+    EXPECT_GE(popovers, 1u);
     std::string left;
     for (const auto& [object, name] : watched.alive())
         left += name + " ";
