@@ -7,7 +7,6 @@
 #include "script_dialog_window.hpp"
 #include "shell/engine_requests.hpp"
 #include "shell_world.hpp"
-#include "web_process.hpp"
 
 #include <glib/gstdio.h>
 #include <sys/statvfs.h>
