@@ -222,6 +222,12 @@ TEST(GtkRelease, AClosedWindowWebViewAboutPanelPageDialogAndSelectListFinaliseEv
         auto* native_window = static_cast<GtkNativeWindow*>(window.get());
         auto* webkit_view = WEBKIT_WEB_VIEW(static_cast<GtkNativeWebView*>(view.get())->widget());
         watched.watch_tree(GTK_WIDGET(native_window->window()));
+        // The window menu's actions, which hold what they act on.
+        gchar** actions = g_action_group_list_actions(G_ACTION_GROUP(native_window->window()));
+        for (gchar** action = actions; action && *action; ++action)
+            watched.watch(G_OBJECT(g_action_map_lookup_action(G_ACTION_MAP(native_window->window()), *action)),
+                          std::string("action ") + *action);
+        g_strfreev(actions);
         for (const auto& [object, name] : watched.alive())
             popovers += GTK_IS_POPOVER(object) ? 1 : 0;
         WebKitWebContext* context = webkit_web_view_get_context(webkit_view);
@@ -245,8 +251,9 @@ TEST(GtkRelease, AClosedWindowWebViewAboutPanelPageDialogAndSelectListFinaliseEv
     EXPECT_EQ(page_dialog_left, "") << "still alive once the page dialog was answered";
     EXPECT_TRUE(option_list_shown);
     EXPECT_EQ(option_list_left, "") << "still alive once the select list was closed";
-    // The window, its box, the menu bar, the web view and the engine objects.
-    EXPECT_GE(watched_count, 9u);
+    // The window, its box, the menu bar, the web view, the engine objects and
+    // the window menu's actions (close, minimize, zoom, full screen, editing).
+    EXPECT_GE(watched_count, 18u);
     EXPECT_GE(popovers, 1u);
     std::string left;
     for (const auto& [object, name] : watched.alive())
