@@ -1,5 +1,7 @@
 #include "appearance.hpp"
 
+#include "shell/desktop_appearance.hpp"
+
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
@@ -14,7 +16,7 @@ constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
 constexpr const char* kAppearanceNamespace = "org.freedesktop.appearance";
 constexpr const char* kColorSchemeKey = "color-scheme";
 
-// The portal's color-scheme: 0 no preference, 1 dark, 2 light.
+// The portal's color-scheme value, applied to GTK's dark-variant setting.
 void apply_color_scheme(GVariant* value)
 {
     // Read wraps the value in one variant more than SettingChanged does.
@@ -25,7 +27,7 @@ void apply_color_scheme(GVariant* value)
         inner = next;
     }
     const bool is_scheme = g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32);
-    const gboolean dark = is_scheme && g_variant_get_uint32(inner) == 1;
+    const gboolean dark = is_scheme && prefers_dark(g_variant_get_uint32(inner));
     g_variant_unref(inner);
     if (!is_scheme) return;
     GtkSettings* settings = gtk_settings_get_default();
@@ -85,9 +87,9 @@ Appearance current_appearance()
     gboolean prefer_dark = FALSE;
     gchar* theme = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme, nullptr);
-    const bool dark = prefer_dark || (theme && std::string_view(theme).ends_with("-dark"));
+    const Appearance appearance = appearance_of(prefer_dark != FALSE, theme ? theme : "");
     g_free(theme);
-    return dark ? Appearance::Dark : Appearance::Light;
+    return appearance;
 }
 
 } // namespace norvak::shell::gtk

@@ -231,10 +231,12 @@ public:
         auto view = GtkNativeWebView::create(engine_, std::move(options), std::move(on_notice));
         if (!view) return std::unexpected(view.error());
         auto& native = static_cast<GtkNativeWindow&>(window);
-        GtkWidget* menu_bar = menu_ ? attach_window_menu(*this, GTK_APPLICATION_WINDOW(native.window()),
-                                                         WEBKIT_WEB_VIEW((*view)->widget()), *menu_)
-                                    : nullptr;
-        native.set_content(menu_bar, (*view)->widget());
+        native.set_content(menu_ ? std::make_unique<WindowMenu>(GTK_APPLICATION_WINDOW(native.window()),
+                                                                WEBKIT_WEB_VIEW((*view)->widget()), *menu_)
+                                 : nullptr,
+                           (*view)->widget());
+        (*view)->route_keys(*this, native.window(), native.menu_bar(),
+                            menu_ ? page_actions(*menu_) : std::vector<std::string>{});
         (*view)->load_start_page();
         return std::unique_ptr<NativeWebView>(std::move(*view));
     }

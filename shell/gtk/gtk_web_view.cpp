@@ -5,15 +5,12 @@
 #include "page_texts.hpp"
 #include "scheme_bridge.hpp"
 #include "script_dialog_window.hpp"
-#include "shell/media_capture.hpp"
+#include "shell/engine_requests.hpp"
 #include "shell_world.hpp"
-#include "side_buttons.hpp"
-#include "web_process.hpp"
 
 #include <glib/gstdio.h>
 #include <sys/statvfs.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -28,29 +25,44 @@ struct GtkNativeWebView::SchemeEntry {
 
 namespace {
 
-// RFC 3986 scheme syntax: a letter, then letters, digits, "+", "-" or ".".
-bool is_valid_scheme(std::string_view scheme)
+// The shell's own refusal of a response (102) and links the engine cannot
+// open, mailto:, tel: and unknown schemes alike (101).
+LoadFailure load_failure(const GError* error)
 {
-    if (scheme.empty() || !g_ascii_isalpha(scheme.front())) return false;
-    return std::ranges::all_of(scheme, [](char c) { return g_ascii_isalnum(c) || c == '+' || c == '-' || c == '.'; });
+    if (!error || error->domain != WEBKIT_POLICY_ERROR) return LoadFailure::Other;
+    if (error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) return LoadFailure::CannotShow;
+    if (error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) return LoadFailure::RefusedResponse;
+    return LoadFailure::Other;
 }
 
-// Schemes the engine keeps for itself; registering them is refused.
-bool is_builtin_scheme(std::string_view scheme)
+PermissionKind permission_kind(WebKitPermissionRequest* request)
 {
-    for (std::string_view builtin : {"http", "https", "file", "data", "about", "blob", "javascript", "ws", "wss"})
-        if (g_ascii_strcasecmp(std::string(scheme).c_str(), std::string(builtin).c_str()) == 0) return true;
-    return false;
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return PermissionKind::ClipboardRead;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return PermissionKind::MediaCapture;
+    return PermissionKind::Other;
 }
 
-// The failures that come from the shell's own refusal of a response (102)
-// and from links the engine cannot open, mailto:, tel: and unknown schemes
-// alike (101): the page stays on screen instead of the engine's error page.
-bool keeps_page(const GError* error)
+ProcessEnd process_end(WebKitWebProcessTerminationReason reason)
 {
-    return error && error->domain == WEBKIT_POLICY_ERROR &&
-           (error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI ||
-            error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        return ProcessEnd::MemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+        return ProcessEnd::EndedByShell;
+    case WEBKIT_WEB_PROCESS_CRASHED:
+        return ProcessEnd::Crashed;
+    }
+    return ProcessEnd::Crashed;
+}
+
+// Answers a decision the engine waits for.
+gboolean decide(WebKitPolicyDecision* decision, RequestAnswer answer)
+{
+    if (answer == RequestAnswer::Allow)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
 }
 
 // The engine's sandbox cannot start a web process when the data folder is
@@ -132,15 +144,10 @@ void GtkNativeWebView::make_context(const WebEngineSetup& setup)
 
 Result<void> GtkNativeWebView::register_schemes()
 {
+    if (auto checked = check_scheme_registrations(options_.attached.schemes); !checked) return checked;
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     for (auto& registration : options_.attached.schemes) {
         const std::string& scheme = registration.scheme;
-        const bool taken = std::ranges::any_of(options_.attached.schemes, [&](const SchemeRegistration& other) {
-            return &other < &registration && other.scheme == scheme;
-        });
-        if (!is_valid_scheme(scheme) || is_builtin_scheme(scheme) || taken)
-            return fail("webview", "Failed to register URL scheme: " + scheme +
-                                       ", could be due to invalid URL scheme or the scheme is already registered.");
         auto& entry =
             schemes_.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry{*this, std::move(registration.handler)}));
         webkit_web_context_register_uri_scheme(
@@ -211,6 +218,8 @@ GtkNativeWebView::~GtkNativeWebView()
     drags_.reset();
     leave_.reset();
     paste_.reset();
+    side_buttons_.reset();
+    keys_.reset();
     if (view_) {
         g_signal_handlers_disconnect_by_data(view_, this);
         g_object_unref(view_);
@@ -238,9 +247,8 @@ void GtkNativeWebView::connect_signals()
     g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
-    take_side_buttons(view_);
+    side_buttons_ = std::make_unique<SideButtons>(view_);
     shape_context_menu(view_);
-    watch_web_process(view_);
     leave_ = std::make_unique<PageLeaveReporter>(view_, options_.on_leave_notice);
     paste_ = std::make_unique<PasteButton>(view_);
     bound_page_texts(view_);
@@ -252,6 +260,13 @@ void GtkNativeWebView::connect_signals()
 void GtkNativeWebView::load_start_page()
 {
     webkit_web_view_load_uri(view_, options_.start_url.c_str());
+}
+
+void GtkNativeWebView::route_keys(Platform& platform, GtkWindow* window, GtkMenuShell* menu_bar,
+                                  std::vector<std::string> page_actions)
+{
+    keys_ = std::make_unique<PageFirstKeyRouting>(
+        platform, window, view_, [this] { return page_can_answer(); }, menu_bar, std::move(page_actions));
 }
 
 void GtkNativeWebView::evaluate_script(const std::string& script)
@@ -292,7 +307,7 @@ void GtkNativeWebView::ask_to_leave()
 
 bool GtkNativeWebView::page_can_answer() const
 {
-    return web_process_answers(view_);
+    return !process_ended_ && webkit_web_view_get_is_web_process_responsive(view_);
 }
 
 void GtkNativeWebView::notify(const WebViewNotice& notice)
@@ -303,8 +318,11 @@ void GtkNativeWebView::notify(const WebViewNotice& notice)
 void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
-    // A read the page on screen asked for is not for the next one.
-    if (event == WEBKIT_LOAD_STARTED) self->paste_->page_changed();
+    if (event == WEBKIT_LOAD_STARTED) {
+        self->process_ended_ = false;
+        // A read the page on screen asked for is not for the next one.
+        self->paste_->page_changed();
+    }
     if (event == WEBKIT_LOAD_COMMITTED) self->page_committed();
     if (event == WEBKIT_LOAD_FINISHED) {
         const char* uri = webkit_web_view_get_uri(view);
@@ -345,67 +363,59 @@ gboolean GtkNativeWebView::on_script_message(WebKitUserContentManager*, JSCValue
 gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                             WebKitPolicyDecisionType type, gpointer)
 {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        // Using a response the engine cannot show renders its bytes as text
-        // over the page, and the default saves it as a download: refusing it
-        // keeps the page and saves nothing. What it can show is used, an
-        // attachment too, which the default would save instead.
-        if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
-    }
-    // Every navigation is allowed; new windows are refused in "create".
-    webkit_policy_decision_use(decision);
-    return TRUE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return decide(decision, answer_request(PageRequest::Navigate));
+    const bool showable =
+        webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)) != FALSE;
+    return decide(decision, answer_request(showable ? PageRequest::ShowResponse : PageRequest::UnshowableResponse));
 }
 
 GtkWidget* GtkNativeWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
 {
-    // No view for it: a new-window link does nothing and window.open returns null.
+    // The shell keeps one view per window and makes no other: a new-window
+    // link does nothing and window.open returns null.
     return nullptr;
 }
 
 gboolean GtkNativeWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer)
 {
     // Returning FALSE lets the engine show its error page.
-    return keeps_page(error);
+    return keeps_page(load_failure(error));
 }
 
 gboolean GtkNativeWebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data)
 {
     auto* self = static_cast<GtkNativeWebView*>(data);
-    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+    switch (answer_permission(permission_kind(request), self->options_.attached.media_capture_origins,
+                              self->committed_url_)) {
+    case PermissionAnswer::AskUser:
         self->paste_->ask(WEBKIT_CLIPBOARD_PERMISSION_REQUEST(request));
         return TRUE;
-    }
-    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE; // the engine's default refusal
-    // The request names no origin; it comes from the page on screen, and a
-    // cross-origin frame in it may ask only when the page lets it.
-    if (allows_media_capture(self->options_.attached.media_capture_origins, self->committed_url_))
+    case PermissionAnswer::Allow:
         webkit_permission_request_allow(request);
-    else
+        return TRUE;
+    case PermissionAnswer::Deny:
         webkit_permission_request_deny(request);
-    return TRUE;
+        return TRUE;
+    case PermissionAnswer::EngineDefault:
+        return FALSE;
+    }
+    return FALSE;
 }
 
 void GtkNativeWebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                                  gpointer data)
 {
-    static_cast<GtkNativeWebView*>(data)->paste_->page_changed();
-    // Nothing is reloaded and nothing else happens; one line says why the
-    // page went blank, which is how a sandbox that cannot start shows too.
-    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it exceeded its memory limit"
-                      : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "the shell ended it"
-                                                                         : "it crashed or was killed";
-    std::fprintf(stderr, "norvak: the web content process ended: %s\n", why);
+    auto* self = static_cast<GtkNativeWebView*>(data);
+    self->process_ended_ = true;
+    self->paste_->page_changed();
+    std::fputs(process_end_line(process_end(reason)).c_str(), stderr);
+    self->leave_->process_ended();
 }
 
 gboolean GtkNativeWebView::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer)
 {
-    // Pages never open the print dialog; printing is a bridge command.
-    return TRUE;
+    // Handled, so the engine opens no print dialog.
+    return answer_request(PageRequest::Print) == RequestAnswer::Refuse;
 }
 
 // Every dialog a page's script asks for comes here, once.
@@ -423,7 +433,7 @@ gboolean GtkNativeWebView::on_script_dialog(WebKitWebView* view, WebKitScriptDia
 
 void GtkNativeWebView::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
-    webkit_download_cancel(download);
+    if (answer_request(PageRequest::Download) == RequestAnswer::Refuse) webkit_download_cancel(download);
 }
 
 } // namespace norvak::shell::gtk

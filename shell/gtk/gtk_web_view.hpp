@@ -1,8 +1,10 @@
 #pragma once
 
 #include "shell/gtk/file_drags.hpp"
+#include "shell/gtk/key_routing.hpp"
 #include "shell/gtk/page_leave.hpp"
 #include "shell/gtk/paste_button.hpp"
+#include "shell/gtk/side_buttons.hpp"
 #include "shell/platform.hpp"
 
 #include <webkit2/webkit2.h>
@@ -40,6 +42,10 @@ public:
 
     [[nodiscard]] GtkWidget* widget() const { return GTK_WIDGET(view_); }
     void load_start_page();
+    // Once the view is in its window: the window's keys go to the page
+    // first (see PageFirstKeyRouting), for as long as the view lives.
+    void route_keys(Platform& platform, GtkWindow* window, GtkMenuShell* menu_bar,
+                    std::vector<std::string> page_actions);
 
 private:
     struct SchemeEntry;
@@ -76,10 +82,15 @@ private:
     std::unique_ptr<FileDragReceiver> drags_;
     std::unique_ptr<PageLeaveReporter> leave_;
     std::unique_ptr<PasteButton> paste_;
+    std::unique_ptr<SideButtons> side_buttons_;
+    std::unique_ptr<PageFirstKeyRouting> keys_;
     // The URL of the page on screen: the engine's own URL turns to a pending
     // navigation's target before that page commits.
     std::string committed_url_;
     PageId page_ = 0;
+    // The page's web process ended since the last load started (which starts
+    // another).
+    bool process_ended_ = false;
     std::vector<std::string> pending_scripts_;
 };
 

@@ -36,6 +36,8 @@ GtkNativeWindow::GtkNativeWindow(GtkApplication* app, const NativeWindowOptions&
 
 void GtkNativeWindow::disconnect()
 {
+    // The menu's actions and handlers go while the window is still whole.
+    menu_.reset();
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
     if (content_) g_signal_handlers_disconnect_by_data(content_, this);
@@ -49,8 +51,10 @@ GtkNativeWindow::~GtkNativeWindow()
     gtk_widget_destroy(window_);
 }
 
-void GtkNativeWindow::set_content(GtkWidget* menu_bar, GtkWidget* content)
+void GtkNativeWindow::set_content(std::unique_ptr<WindowMenu> menu, GtkWidget* content)
 {
+    menu_ = std::move(menu);
+    GtkWidget* menu_bar = menu_ ? menu_->bar() : nullptr;
     int menu_height = 0;
     if (menu_bar) {
         gtk_box_pack_start(GTK_BOX(box_), menu_bar, FALSE, FALSE, 0);
@@ -90,6 +94,11 @@ void GtkNativeWindow::present()
 void GtkNativeWindow::close()
 {
     if (!destroyed_) gtk_widget_destroy(window_);
+}
+
+GtkMenuShell* GtkNativeWindow::menu_bar() const
+{
+    return menu_ && menu_->bar() ? GTK_MENU_SHELL(menu_->bar()) : nullptr;
 }
 
 double GtkNativeWindow::scale_factor() const

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "shell/gtk/menu_bar.hpp"
 #include "shell/platform.hpp"
 
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 
 namespace norvak::shell::gtk {
 
@@ -23,9 +25,11 @@ public:
     [[nodiscard]] Appearance appearance() const override;
 
     [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
-    // Packs the menu bar and the content widget; the content gets the
-    // configured size and limits.
-    void set_content(GtkWidget* menu_bar, GtkWidget* content);
+    // Keeps the window's menu, if any, packs its bar and the content widget;
+    // the content gets the configured size and limits.
+    void set_content(std::unique_ptr<WindowMenu> menu, GtkWidget* content);
+    // The menu's bar; null without a menu.
+    [[nodiscard]] GtkMenuShell* menu_bar() const;
 
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -42,6 +46,7 @@ private:
     GtkWidget* window_;
     GtkWidget* box_;
     GtkWidget* content_ = nullptr;
+    std::unique_ptr<WindowMenu> menu_;
     NativeWindowOptions options_;
     std::function<void(const WindowNotice&)> on_notice_;
     bool destroyed_ = false;

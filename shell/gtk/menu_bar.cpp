@@ -1,8 +1,7 @@
 #include "menu_bar.hpp"
 
+#include "about_panel.hpp"
 #include "menu_mapping.hpp"
-
-#include "key_routing.hpp"
 #include "shell/key_routing.hpp"
 
 #include <string>
@@ -16,7 +15,7 @@ using enum MenuItemKind;
 constexpr std::string_view kAppPrefix = "app.";
 constexpr std::string_view kWindowPrefix = "win.";
 
-// What the window actions act on; freed with the window.
+// What the window actions act on.
 struct WindowTarget {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
@@ -28,7 +27,7 @@ void edit(const WindowTarget& target, const char* command)
     webkit_web_view_execute_editing_command(target.view, command);
 }
 
-void run_window_action(MenuItemKind kind, WindowTarget& target)
+void run_window_action(MenuItemKind kind, const WindowTarget& target)
 {
     switch (kind) {
     case CloseWindow:
@@ -154,67 +153,51 @@ Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu
     return {};
 }
 
-GtkWidget* attach_window_menu(Platform& platform, GtkApplicationWindow* window, WebKitWebView* view,
-                              const ApplicationMenu& menu)
+WindowMenu::WindowMenu(GtkApplicationWindow* window, WebKitWebView* view, const ApplicationMenu& menu)
+    : window_(window), view_(view)
 {
-    auto* target = new WindowTarget{GTK_WINDOW(window), view, false};
-    g_object_set_data_full(G_OBJECT(window), "norvak-window-menu", target,
-                           [](gpointer data) { delete static_cast<WindowTarget*>(data); });
-    g_signal_connect(window, "window-state-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
-                         static_cast<WindowTarget*>(data)->fullscreen =
-                             (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-                         return FALSE;
-                     }),
-                     target);
-
     for_each_item(menu, [&](const MenuItem& item) {
         const std::string_view action = gtk_action_name(item.kind);
         if (!action.starts_with(kWindowPrefix)) return;
-        const std::string_view name = action.substr(kWindowPrefix.size());
-        if (g_action_map_lookup_action(G_ACTION_MAP(window), std::string(name).c_str())) return;
-        add_action(G_ACTION_MAP(window), name, item, [kind = item.kind, target] { run_window_action(kind, *target); });
+        std::string name(action.substr(kWindowPrefix.size()));
+        if (g_action_map_lookup_action(G_ACTION_MAP(window_), name.c_str())) return;
+        add_action(G_ACTION_MAP(window_), name, item, [kind = item.kind, this] {
+            run_window_action(kind, {GTK_WINDOW(window_), view_, fullscreen_});
+        });
+        actions_.push_back(std::move(name));
     });
-
     GMenuModel* model = menu_bar_model(menu);
-    GtkWidget* bar = gtk_menu_bar_new_from_model(model);
+    bar_ = gtk_menu_bar_new_from_model(model);
     g_object_unref(model);
-    // Full screen is the page's alone; the bar comes back after it.
-    g_signal_connect_object(
-        window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer bar) -> gboolean {
-            if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
-                gtk_widget_set_visible(GTK_WIDGET(bar), !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN));
-            return FALSE;
-        }),
-        bar, GConnectFlags{});
-    std::vector<std::string> page_actions;
-    for_each_item(menu, [&](const MenuItem& item) {
-        if (acts_in_page(item.kind)) page_actions.emplace_back(gtk_action_name(item.kind));
-    });
-    route_keys_page_first(platform, GTK_WINDOW(window), view, GTK_MENU_SHELL(bar), std::move(page_actions));
-    return bar;
+    g_object_add_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
 }
 
-void show_about_panel(GtkApplication* app, const AboutInfo& about)
+WindowMenu::~WindowMenu()
 {
-    for (GList* window = gtk_application_get_windows(app); window; window = window->next)
-        if (GTK_IS_ABOUT_DIALOG(window->data)) return gtk_window_present(GTK_WINDOW(window->data));
-    const auto field = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
-    // With no logo of its own the dialog shows the default window icon; with
-    // no default icon either it would show a broken image.
-    GtkWidget* dialog = gtk_about_dialog_new();
-    g_object_set(dialog, "program-name", field(about.name), "version", field(about.version), nullptr);
-    // Not modal, so the main window and its page keep their input, and a
-    // window of its own, neither transient nor typed as a dialog, which
-    // window managers keep above the application's other windows: a question
-    // the main window asks must come above it.
-    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_NORMAL);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    give_application_shortcuts(GTK_WINDOW(dialog), app);
-    g_signal_connect(dialog, "response",
-                     G_CALLBACK(+[](GtkDialog* self, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(self)); }),
-                     nullptr);
-    gtk_window_present(GTK_WINDOW(dialog));
+    g_signal_handlers_disconnect_by_data(window_, this);
+    for (const std::string& name : actions_)
+        g_action_map_remove_action(G_ACTION_MAP(window_), name.c_str());
+    if (bar_) g_object_remove_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
+}
+
+gboolean WindowMenu::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    auto* self = static_cast<WindowMenu*>(data);
+    self->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    // Full screen is the page's alone; the bar comes back after it.
+    if (self->bar_ && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN))
+        gtk_widget_set_visible(self->bar_, !self->fullscreen_);
+    return FALSE;
+}
+
+std::vector<std::string> page_actions(const ApplicationMenu& menu)
+{
+    std::vector<std::string> actions;
+    for_each_item(menu, [&](const MenuItem& item) {
+        if (acts_in_page(item.kind)) actions.emplace_back(gtk_action_name(item.kind));
+    });
+    return actions;
 }
 
 void give_application_shortcuts(GtkWindow* window, GtkApplication* app)
@@ -231,8 +214,7 @@ void give_application_shortcuts(GtkWindow* window, GtkApplication* app)
         MenuItem item;
         item.kind = kind;
         add_action(G_ACTION_MAP(commands), std::string_view(action).substr(kWindowPrefix.size()), item, [kind, window] {
-            WindowTarget target{window, nullptr, false};
-            run_window_action(kind, target);
+            run_window_action(kind, {window, nullptr, false});
         });
     }
     gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(commands));

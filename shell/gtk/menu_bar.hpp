@@ -2,12 +2,13 @@
 
 #include "base/error.hpp"
 #include "shell/menu.hpp"
-#include "shell/platform.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace norvak::shell::gtk {
 
@@ -17,18 +18,36 @@ namespace norvak::shell::gtk {
 [[nodiscard]] Result<void> install_application_menu(GtkApplication* app, const ApplicationMenu& menu,
                                                     std::function<void()> on_quit);
 
-// Per window: the window actions (close, minimize, zoom, full screen, hide,
-// editing) bound to this window and web view, page-first key routing, and a
-// new menu bar widget (floating) for the caller to pack above the web view,
-// hidden while the window is in full screen. Items with no Linux
-// counterpart are left out of the bar, and so are submenus left empty.
-[[nodiscard]] GtkWidget* attach_window_menu(Platform& platform, GtkApplicationWindow* window, WebKitWebView* view,
-                                            const ApplicationMenu& menu);
+// One window's menu: the window actions (close, minimize, zoom, full
+// screen, hide, editing) bound to this window and web view while it lives,
+// and a new menu bar widget (floating) for the window to pack above the web
+// view, hidden while the window is in full screen. Items with no Linux
+// counterpart are left out of the bar, and so are submenus left empty. The
+// keyboard is not touched. The window and the view must outlive it.
+class WindowMenu {
+public:
+    WindowMenu(GtkApplicationWindow* window, WebKitWebView* view, const ApplicationMenu& menu);
+    ~WindowMenu();
+    WindowMenu(const WindowMenu&) = delete;
+    WindowMenu& operator=(const WindowMenu&) = delete;
 
-// The standard About dialog with the given name and version and the default
-// window icon as its logo, a window of its own, not modal; while one is
-// open, it is brought forward instead.
-void show_about_panel(GtkApplication* app, const AboutInfo& about);
+    // Null once GTK has destroyed it.
+    [[nodiscard]] GtkWidget* bar() const { return bar_; }
+
+private:
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+
+    GtkApplicationWindow* window_;
+    WebKitWebView* view_;
+    GtkWidget* bar_ = nullptr;
+    bool fullscreen_ = false;
+    // The actions this menu added to the window.
+    std::vector<std::string> actions_;
+};
+
+// The detailed names of the menu's actions that act in the page ("win.copy"),
+// which key routing lets wait for the page's answer.
+[[nodiscard]] std::vector<std::string> page_actions(const ApplicationMenu& menu);
 
 // Gives a window of the shell's own (a dialog, a panel; not a page's
 // window) the application's shortcuts: it joins `app`, so Quit and About

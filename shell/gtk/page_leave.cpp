@@ -8,7 +8,6 @@ PageLeaveReporter::PageLeaveReporter(WebKitWebView* view, std::function<void(con
     : view_(view), report_(std::make_shared<Report>(std::move(report)))
 {
     g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
-    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_process_ended), this);
 }
 
 PageLeaveReporter::~PageLeaveReporter()
@@ -39,9 +38,9 @@ void PageLeaveReporter::dialog_shown()
     (*report_)(leave_notice::DialogShown{});
 }
 
-void PageLeaveReporter::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self)
+void PageLeaveReporter::process_ended()
 {
-    (*static_cast<PageLeaveReporter*>(self)->report_)(leave_notice::ProcessGone{});
+    (*report_)(leave_notice::ProcessGone{});
 }
 
 } // namespace norvak::shell::gtk

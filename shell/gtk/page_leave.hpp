@@ -22,12 +22,13 @@ public:
     void ask();
     // The engine shows its leave-page dialog for the question.
     void dialog_shown();
+    // The page's web process ended.
+    void process_ended();
 
 private:
     using Report = std::function<void(const LeaveNotice&)>;
 
     static void on_close(WebKitWebView*, gpointer self);
-    static void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
     WebKitWebView* view_;
     // Shared with the unfinished marks of ask(), which may outlive this.

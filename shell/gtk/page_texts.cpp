@@ -1,11 +1,9 @@
 #include "page_texts.hpp"
 
-#include "base/utf8.hpp"
 #include "option_list.hpp"
+#include "shell/page_text_bounds.hpp"
 
-#include <algorithm>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,38 +12,17 @@
 namespace norvak::shell::gtk {
 namespace {
 
-// Some fifteen lines of a tooltip, as GTK wraps them; a longer
-// text is cut there and marked.
-constexpr std::size_t kTextBytes = 1000;
-constexpr std::string_view kCutMark = "…";
-// The engine's dropdown for a select element makes and lays out one menu
-// item per option, some 40 µs each (10,000 options: 0.4 s, 30,000: 4 s);
-// a longer one is shown as a list of the shell's, which lays out only the
-// rows in sight.
-constexpr guint kEngineMenuItems = 1000;
-
 // GTK and the engine may give no text where there is none.
 std::string_view text_of(const char* text)
 {
     return text ? text : "";
 }
 
-bool too_long(std::string_view text)
-{
-    return text.size() > kTextBytes;
-}
-
-// The text as it is, or cut to the bound and marked.
-std::string bounded(std::string_view text)
-{
-    return too_long(text) ? std::string(utf8_prefix(text, kTextBytes)) + std::string(kCutMark) : std::string(text);
-}
-
 void bound_label(GtkWidget* widget, gpointer)
 {
     if (GTK_IS_LABEL(widget)) {
-        const std::string_view text = text_of(gtk_label_get_text(GTK_LABEL(widget)));
-        if (too_long(text)) gtk_label_set_text(GTK_LABEL(widget), bounded(text).c_str());
+        if (const auto cut = cut_page_text(text_of(gtk_label_get_text(GTK_LABEL(widget)))))
+            gtk_label_set_text(GTK_LABEL(widget), cut->c_str());
     } else if (GTK_IS_CONTAINER(widget)) {
         gtk_container_forall(GTK_CONTAINER(widget), bound_label, nullptr);
     }
@@ -104,7 +81,8 @@ gboolean open_shell_list(gpointer data)
         rows.reserve(count);
         for (guint index = 0; index < count; ++index) {
             WebKitOptionMenuItem* item = webkit_option_menu_get_item(menu, index);
-            rows.push_back({bounded(item_label(menu, index)), webkit_option_menu_item_is_group_label(item) != FALSE,
+            rows.push_back({bounded_page_text(item_label(menu, index)),
+                            webkit_option_menu_item_is_group_label(item) != FALSE,
                             webkit_option_menu_item_is_group_child(item) != FALSE,
                             webkit_option_menu_item_is_enabled(item) != FALSE,
                             webkit_option_menu_item_is_selected(item) != FALSE});
@@ -118,9 +96,8 @@ gboolean open_shell_list(gpointer data)
 
 gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle* element, gpointer)
 {
-    const guint count = webkit_option_menu_get_n_items(menu);
-    const auto short_label = [menu](guint index) { return !too_long(item_label(menu, index)); };
-    if (count <= kEngineMenuItems && std::ranges::all_of(std::views::iota(0U, count), short_label)) return FALSE;
+    const auto label_bytes = [menu](std::size_t index) { return item_label(menu, static_cast<guint>(index)).size(); };
+    if (option_list_form(webkit_option_menu_get_n_items(menu), label_bytes) == OptionListForm::Engine) return FALSE;
     // The engine has just spent a while on the menu's items (30,000 options
     // of a kilobyte: some 75 ms), so the list is made in a turn of its own.
     auto* pending =

@@ -2,13 +2,13 @@
 
 #include "body_reader.hpp"
 #include "main_thread.hpp"
+#include "shell/byte_budget.hpp"
 
 #include <libsoup/soup.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -26,16 +26,6 @@ RequestRef hold(WebKitURISchemeRequest* request)
     return RequestRef(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
 }
 
-// Whether the text, read no further than the limit, fits within `room`,
-// which it then shrinks by its length.
-bool fits(const char* text, std::size_t& room)
-{
-    const std::size_t length = strnlen(text, room + 1);
-    if (length > room) return false;
-    room -= length;
-    return true;
-}
-
 // The request's headers, or none when their names and values hold more
 // than kMaxRequestHeaderBytes in all; measured before anything is copied.
 std::optional<HttpHeaders> request_headers(WebKitURISchemeRequest* request)
@@ -43,13 +33,13 @@ std::optional<HttpHeaders> request_headers(WebKitURISchemeRequest* request)
     HttpHeaders headers;
     SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request);
     if (!soup) return headers;
-    std::size_t room = kMaxRequestHeaderBytes;
+    ByteBudget room(kMaxRequestHeaderBytes);
     SoupMessageHeadersIter iter;
     const char* name = nullptr;
     const char* value = nullptr;
     soup_message_headers_iter_init(&iter, soup);
     while (soup_message_headers_iter_next(&iter, &name, &value))
-        if (!fits(name, room) || !fits(value, room)) return std::nullopt;
+        if (!room.take(name) || !room.take(value)) return std::nullopt;
     headers.reserve(kUsualHeaderCount);
     soup_message_headers_iter_init(&iter, soup);
     while (soup_message_headers_iter_next(&iter, &name, &value))
@@ -111,8 +101,8 @@ void dispatch_scheme_request(WebKitURISchemeRequest* request, const SchemeHandle
 {
     SchemeResponder responder = responder_for(request);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    std::size_t room = kMaxRequestUrlBytes;
-    std::optional<HttpHeaders> headers = uri && fits(uri, room) ? request_headers(request) : std::nullopt;
+    ByteBudget room(kMaxRequestUrlBytes);
+    std::optional<HttpHeaders> headers = uri && room.take(uri) ? request_headers(request) : std::nullopt;
     if (!headers) return std::move(responder).drop();
 
     HttpRequest head{webkit_uri_scheme_request_get_http_method(request) ?: "GET", uri, std::move(*headers), {}};

@@ -2,35 +2,18 @@
 
 #include "shell/side_button_script.hpp"
 
-#include <optional>
+#include <string>
 
 namespace norvak::shell::gtk {
 namespace {
 
-constexpr guint kBackButton = 8;
-constexpr guint kForwardButton = 9;
-
-std::optional<SideButton> side_button(guint button)
-{
-    if (button == kBackButton) return SideButton::Back;
-    if (button == kForwardButton) return SideButton::Forward;
-    return std::nullopt;
-}
-
-struct SideButtonState {
-    ClickCounter clicks;
-    // GDK's button masks stop at button 5, so the side buttons are tracked here.
-    bool back_down = false;
-    bool forward_down = false;
-};
-
-ClickCounter system_click_counter(GtkWidget* widget)
+SideButtonTracker system_tracker(GtkWidget* widget)
 {
     int interval = 400;
     int distance = 5;
     g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &interval, "gtk-double-click-distance",
                  &distance, nullptr);
-    return ClickCounter(static_cast<std::uint32_t>(interval), distance);
+    return {static_cast<std::uint32_t>(interval), static_cast<double>(distance)};
 }
 
 KeyModifiers modifiers_of(GtkWidget* widget, guint state)
@@ -59,43 +42,47 @@ void view_position(GtkWidget* widget, const GdkEventButton* event, double& x, do
     y = event->y_root - origin_y;
 }
 
-gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer data)
+ButtonInput::Kind input_kind(GdkEventType type)
 {
-    const std::optional<SideButton> button = side_button(event->button);
-    if (!button) return FALSE;
-    // GDK follows the second and third press of a quick sequence with a
-    // double- and triple-click event of its own; the press itself already
-    // reached the page.
-    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
-
-    auto& state = *static_cast<SideButtonState*>(data);
-    const bool press = event->type == GDK_BUTTON_PRESS;
-    SideButtonEvent page_event;
-    page_event.button = *button;
-    page_event.action = press ? ButtonAction::Press : ButtonAction::Release;
-    view_position(widget, event, page_event.x, page_event.y);
-    (*button == SideButton::Back ? state.back_down : state.forward_down) = press;
-    page_event.buttons = buttons_mask({(event->state & GDK_BUTTON1_MASK) != 0, (event->state & GDK_BUTTON3_MASK) != 0,
-                                       (event->state & GDK_BUTTON2_MASK) != 0, state.back_down, state.forward_down});
-    page_event.click_count =
-        press ? state.clicks.press(*button, event->time, page_event.x, page_event.y) : state.clicks.release(*button);
-    page_event.modifiers = modifiers_of(widget, event->state);
-
-    const std::string script = side_button_script(page_event);
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-    return TRUE;
+    if (type == GDK_BUTTON_PRESS) return ButtonInput::Kind::Press;
+    if (type == GDK_BUTTON_RELEASE) return ButtonInput::Kind::Release;
+    return ButtonInput::Kind::RepeatedClick;
 }
 
 } // namespace
 
-void take_side_buttons(WebKitWebView* view)
+SideButtons::SideButtons(WebKitWebView* view) : view_(view), tracker_(system_tracker(GTK_WIDGET(view)))
 {
-    auto* state = new SideButtonState{system_click_counter(GTK_WIDGET(view))};
-    g_object_set_data_full(G_OBJECT(view), "norvak-side-buttons", state,
-                           [](gpointer data) { delete static_cast<SideButtonState*>(data); });
-    g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), state);
-    g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), state);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button), this);
+    g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button), this);
+}
+
+SideButtons::~SideButtons()
+{
+    g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+gboolean SideButtons::on_button(GtkWidget* widget, GdkEventButton* event, gpointer data)
+{
+    // Only a side button is worth reading the pointer's place for.
+    if (!SideButtonTracker::keeps(event->button)) return FALSE;
+    ButtonInput input;
+    input.number = event->button;
+    input.kind = input_kind(event->type);
+    input.time_ms = event->time;
+    view_position(widget, event, input.x, input.y);
+    input.primary = (event->state & GDK_BUTTON1_MASK) != 0;
+    input.secondary = (event->state & GDK_BUTTON3_MASK) != 0;
+    input.middle = (event->state & GDK_BUTTON2_MASK) != 0;
+    input.modifiers = modifiers_of(widget, event->state);
+    const auto kept = static_cast<SideButtons*>(data)->tracker_.on_button(input);
+    if (!kept) return FALSE;
+    if (kept->to_page) {
+        const std::string script = side_button_script(*kept->to_page);
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.c_str(), static_cast<gssize>(script.size()),
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    return TRUE;
 }
 
 } // namespace norvak::shell::gtk

@@ -402,8 +402,9 @@ class WebView(harness.PortalTest):
         self.assertEqual(self.portal.wait_report("title-set"), "x")
         # The spy hears of the new page title after the program's own handlers
         # of that change: a window title taken from it would be set by then.
-        wait_spy(app, "page-title", 1)
-        self.assertIn("x", spy_lines(app, "page-title"))
+        # The page's own <title> may come first, and the page's report can
+        # reach the portal before its new title reaches the program.
+        harness.wait_until(lambda: "x" in spy_lines(app, "page-title"), timeout=15, what="the spy's page title x")
         self.assertEqual(spy_lines(app, "window-title"), [])
         self.assertEqual(app.title(), harness.TITLE)
 

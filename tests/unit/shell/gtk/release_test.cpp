@@ -1,11 +1,13 @@
-// A closed window, web view and About panel give back every object the
-// shell made for them: each is watched with a weak reference, and all must
+// A closed window, web view, About panel, page dialog and select list give
+// back every object the shell made for them (the window's tree includes its
+// popovers: the Paste button's): each is watched with a weak reference, and all must
 // be finalised soon after they are closed, as the engine's own API tests
 // check for theirs. Needs a display; skipped without one.
 #include "../default_menu.hpp"
 #include "shell/gtk/gtk_platform.hpp"
 #include "shell/gtk/gtk_web_view.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/script_dialog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,16 @@ namespace {
 // The objects still alive, by the name the test gave each.
 class Watched {
 public:
+    Watched() = default;
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+    // What outlives the test is no longer watched, so a leak is reported,
+    // not followed by a call into a watcher that has gone.
+    ~Watched()
+    {
+        for (const auto& [object, name] : names_)
+            g_object_weak_unref(object, &Watched::finalised, this);
+    }
     void watch(GObject* object, const std::string& name)
     {
         if (!object || names_.contains(object)) return;
@@ -45,7 +57,7 @@ private:
     std::map<GObject*, std::string> names_;
 };
 
-TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
+TEST(GtkRelease, AClosedWindowWebViewAboutPanelPageDialogAndSelectListFinaliseEveryObjectOfTheirs)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const std::filesystem::path home =
@@ -62,7 +74,15 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
     Watched watched;
     Watched about;
     std::string about_left;
+    Watched page_dialog;
+    std::string page_dialog_left;
+    bool page_dialog_shown = false;
+    Watched option_list;
+    std::string option_list_left;
+    bool option_list_shown = false;
     std::size_t watched_count = 0;
+    // The window's popovers, the Paste button's among them.
+    std::size_t popovers = 0;
     bool loaded = false;
     bool about_shown = false;
     auto deadline = std::chrono::steady_clock::now();
@@ -75,11 +95,87 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
             when_released(objects, std::move(then));
         });
     };
+    // Once `objects` are finalised or the bound passes: names in `left`
+    // what is still alive, then goes on.
+    auto release_then = [&](Watched& objects, std::string& left, std::function<void()> next) {
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        when_released(objects, [&objects, &left, next = std::move(next)] {
+            for (const auto& [object, name] : objects.alive())
+                left += name + " ";
+            next();
+        });
+    };
     auto close_both = [&] {
         view.reset();
         window.reset();
         deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         when_released(watched, [&] { platform->quit(0); });
+    };
+    // The shell's list for a select of more options than the engine's menu
+    // takes, opened by a click on the element and closed as Escape would.
+    std::function<void()> click_until_listed = [&] {
+        GtkWidget* webkit_view = static_cast<GtkNativeWebView*>(view.get())->widget();
+        GtkPopover* shown = nullptr;
+        gtk_container_forall(
+            GTK_CONTAINER(static_cast<GtkNativeWindow*>(window.get())->window()),
+            [](GtkWidget* child, gpointer found) {
+                if (GTK_IS_POPOVER(child) && gtk_widget_get_visible(child) &&
+                    GTK_IS_SCROLLED_WINDOW(gtk_bin_get_child(GTK_BIN(child))))
+                    *static_cast<GtkPopover**>(found) = GTK_POPOVER(child);
+            },
+            &shown);
+        if (shown) {
+            option_list_shown = true;
+            option_list.watch_tree(GTK_WIDGET(shown));
+            gtk_popover_popdown(shown);
+        } else if (std::chrono::steady_clock::now() < deadline) {
+            // Until the page has laid the element out, a click finds nothing.
+            for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+                GdkEvent* click = gdk_event_new(type);
+                click->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(webkit_view)));
+                click->button.x = 20;
+                click->button.y = 20;
+                click->button.button = 1;
+                click->button.time = GDK_CURRENT_TIME;
+                gdk_event_set_device(click,
+                                     gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+                gtk_main_do_event(click);
+                gdk_event_free(click);
+            }
+            platform->post_to_main_after(std::chrono::milliseconds(200), click_until_listed);
+            return;
+        }
+        release_then(option_list, option_list_left, [&] { close_both(); });
+    };
+    auto open_and_close_option_list = [&] {
+        view->evaluate_script("document.body.innerHTML = '<select style=\"position:fixed;left:0;top:0;width:200px;"
+                              "height:40px\">' + '<option>x</option>'.repeat(1001) + '</select>';");
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        click_until_listed();
+    };
+    // The shell's window for a page's prompt, answered as the user would.
+    std::function<void()> find_page_dialog = [&] {
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* shown = toplevels; shown; shown = shown->next)
+            if (const char* title = gtk_window_get_title(GTK_WINDOW(shown->data));
+                GTK_IS_DIALOG(shown->data) && gtk_widget_get_visible(GTK_WIDGET(shown->data)) && title &&
+                std::string_view(title) == kScriptDialogTitle) {
+                page_dialog_shown = true;
+                page_dialog.watch_tree(GTK_WIDGET(shown->data));
+                gtk_dialog_response(GTK_DIALOG(shown->data), GTK_RESPONSE_OK);
+                break;
+            }
+        g_list_free(toplevels);
+        if (!page_dialog_shown && std::chrono::steady_clock::now() < deadline) {
+            platform->post_to_main_after(std::chrono::milliseconds(20), find_page_dialog);
+            return;
+        }
+        release_then(page_dialog, page_dialog_left, [&] { open_and_close_option_list(); });
+    };
+    auto open_and_close_page_dialog = [&] {
+        view->evaluate_script("prompt('release', 'text')");
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        find_page_dialog();
     };
     // The About panel the menu opens, shown and closed as the user would,
     // while its parent window stays: the panel goes with its parent anyway.
@@ -93,12 +189,7 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
                 gtk_dialog_response(GTK_DIALOG(shown->data), GTK_RESPONSE_DELETE_EVENT);
                 break;
             }
-        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        when_released(about, [&] {
-            for (const auto& [object, name] : about.alive())
-                about_left += name + " ";
-            close_both();
-        });
+        release_then(about, about_left, [&] { open_and_close_page_dialog(); });
     };
 
     ApplicationCallbacks callbacks;
@@ -131,6 +222,14 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
         auto* native_window = static_cast<GtkNativeWindow*>(window.get());
         auto* webkit_view = WEBKIT_WEB_VIEW(static_cast<GtkNativeWebView*>(view.get())->widget());
         watched.watch_tree(GTK_WIDGET(native_window->window()));
+        // The window menu's actions, which hold what they act on.
+        gchar** actions = g_action_group_list_actions(G_ACTION_GROUP(native_window->window()));
+        for (gchar** action = actions; action && *action; ++action)
+            watched.watch(G_OBJECT(g_action_map_lookup_action(G_ACTION_MAP(native_window->window()), *action)),
+                          std::string("action ") + *action);
+        g_strfreev(actions);
+        for (const auto& [object, name] : watched.alive())
+            popovers += GTK_IS_POPOVER(object) ? 1 : 0;
         WebKitWebContext* context = webkit_web_view_get_context(webkit_view);
         watched.watch(G_OBJECT(context), "WebKitWebContext");
         watched.watch(G_OBJECT(webkit_web_context_get_website_data_manager(context)), "WebKitWebsiteDataManager");
@@ -148,8 +247,14 @@ TEST(GtkRelease, AClosedWindowWebViewAndAboutPanelFinaliseEveryObjectOfTheirs)
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(about_shown);
     EXPECT_EQ(about_left, "") << "still alive once the About panel was closed";
-    // The window, its box, the menu bar, the web view and the engine objects.
-    EXPECT_GE(watched_count, 9u);
+    EXPECT_TRUE(page_dialog_shown);
+    EXPECT_EQ(page_dialog_left, "") << "still alive once the page dialog was answered";
+    EXPECT_TRUE(option_list_shown);
+    EXPECT_EQ(option_list_left, "") << "still alive once the select list was closed";
+    // The window, its box, the menu bar, the web view, the engine objects and
+    // the window menu's actions (close, minimize, zoom, full screen, editing).
+    EXPECT_GE(watched_count, 18u);
+    EXPECT_GE(popovers, 1u);
     std::string left;
     for (const auto& [object, name] : watched.alive())
         left += name + " ";
