@@ -45,6 +45,7 @@ ROWS, COLUMNS = 300, 12
 # program's web process looks at its own memory, so that every candidate has
 # had the chance to give back what it no longer uses.
 PAUSE_SECONDS = 6
+MEASURES = ("tree PSS", "tree private", "UI PSS")
 WEBSOCKET_GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
 APPLICATION = """<!doctype html><html lang="nl"><meta charset="utf-8"><title>workday</title>
@@ -162,14 +163,14 @@ class WebSocketServer:
         self.listener.close()
 
 
-def pss_kib(pid):
-    """The PSS of one process in KiB; 0 once it has gone."""
+def memory_kib(pid):
+    """The PSS and the private memory (clean and dirty) of one process in KiB; zeros once it has gone."""
     try:
         rollup = Path(f"/proc/{pid}/smaps_rollup").read_text()
     except OSError:
-        return 0
-    found = re.search(r"^Pss:\s+(\d+)", rollup, re.M)
-    return int(found.group(1)) if found else 0
+        return 0, 0
+    fields = dict(re.findall(r"^(\w+):\s+(\d+) kB", rollup, re.M))
+    return int(fields.get("Pss", 0)), int(fields.get("Private_Clean", 0)) + int(fields.get("Private_Dirty", 0))
 
 
 def data_route(handler):
@@ -200,7 +201,7 @@ class Gate:
 
 
 def navigate(program, home, portal, gate, harness):
-    """One run of the navigation: {step: (tree PSS, UI PSS)} in MiB and the ms per 100 steps."""
+    """One run of the navigation: {step: {measure: MiB}} and the ms per 100 steps."""
     run = f"nav{time.monotonic_ns()}"
     gate.reset()
     portal.page("/app/", APPLICATION % {"steps": STEPS, "samples": SAMPLES, "run": run})
@@ -210,8 +211,11 @@ def navigate(program, home, portal, gate, harness):
         for step in SAMPLES:
             portal.wait_report(f"{run}-at-{step}", timeout=600)
             time.sleep(PAUSE_SECONDS)
-            tree = sum(pss_kib(pid) for pid in [process.pid, *harness.descendants(process.pid)])
-            memory[step] = (tree / 1024, pss_kib(process.pid) / 1024)
+            members = [memory_kib(pid) for pid in [process.pid, *harness.descendants(process.pid)]]
+            # PSS shares the libraries with whatever else maps them on the
+            # machine; the private memory is the tree's own.
+            memory[step] = {"tree PSS": sum(pss for pss, _ in members) / 1024,
+                            "tree private": sum(own for _, own in members) / 1024, "UI PSS": members[0][0] / 1024}
             gate.event(step).set()
         for step in range(100, STEPS + 1, 100):
             times.append(portal.wait_report(f"{run}-time-{step}", timeout=10))
@@ -264,6 +268,7 @@ def quit_time(program, home, portal, server, harness):
 
 
 def spread(values, unit="", digits=0):
+    """min/median/max of the figures that were measured."""
     values = [value for value in values if value is not None]
     if not values:
         return "—"
@@ -305,41 +310,41 @@ def main():
     print(f"{ROUNDS} navigation runs of {STEPS} steps and {EXIT_ROUNDS} exits per program, alternating, on cores "
           f"{bench.CORES}; the machine ({os.cpu_count()} cores) was {busy:.0%} busy over the run, load average "
           f"{load_before:.1f} → {os.getloadavg()[0]:.1f}; figures min/median/max")
-    print(f"{'':50} " + " ".join(f"{'PSS tree/UI at ' + str(step):>26}" for step in SAMPLES)
-          + f" {'ms per 100 steps':>18} {'quit to UI exit':>16} {'to tree end':>14}")
-    summary = {}
+    rows = {}
     for name in navigation:
-        runs = [run for run in navigation[name] if run]
-        tree = {step: [run[0][step][0] for run in runs] for step in SAMPLES}
-        ui = {step: [run[0][step][1] for run in runs] for step in SAMPLES}
-        per_100 = [sum(run[1]) / len(run[1]) for run in runs if run[1]]
-        done = [figures for figures in exits[name] if figures]
-        summary[name] = {"tree": tree, "ui": ui, "per_100": per_100}
-        print(f"{name:50} " + " ".join(f"{spread(tree[step], '', 0) + ' / ' + spread(ui[step], '', 0):>26}"
-                                        for step in SAMPLES)
-              + f" {spread(per_100):>18} {spread([f[0] for f in done], ' ms'):>16} "
-              f"{spread([f[1] for f in done], ' ms'):>14}"
-              + (f"  ({len(navigation[name]) - len(runs)} navigation runs failed)" if len(runs) < ROUNDS else ""))
+        runs = navigation[name]
+        row = {(measure, step): [run[0][step][measure] if run else None for run in runs]
+               for measure in MEASURES for step in SAMPLES}
+        row["ms per 100 steps"] = [sum(run[1]) / len(run[1]) if run and run[1] else None for run in runs]
+        row["quit to UI exit, ms"] = [figures[0] if figures else None for figures in exits[name]]
+        row["quit to the tree's end, ms"] = [figures[1] if figures else None for figures in exits[name]]
+        rows[name] = row
+        print(name)
+        for measure in MEASURES:
+            print(f"  {measure + ', MiB':24}" + "".join(f"{step:>6}: {spread(row[measure, step]):>13}" for step in SAMPLES))
+        for key in ("ms per 100 steps", "quit to UI exit, ms", "quit to the tree's end, ms"):
+            print(f"  {key:32}{spread(row[key])}")
 
-    def median_of(name, key, step=None):
-        values = summary[name][key] if step is None else summary[name][key][step]
-        return statistics.median(values) if values else None
+    def growth(row):
+        return [None if None in (end, begin) else end - begin
+                for end, begin in zip(row["tree private", SAMPLES[-1]], row["tree private", SAMPLES[0]])]
 
-    program = "program"
-    last, first = SAMPLES[-1], SAMPLES[0]
-    for name in summary:
-        if name == program:
+    def ratios(ours, theirs):
+        """Round by round: the program's figure over the other's, as min/median/max."""
+        return spread([a / b if a is not None and b else None for a, b in zip(ours, theirs)], "", 2)
+
+    ours = rows["program"]
+    last = SAMPLES[-1]
+    for name, row in rows.items():
+        if name == "program":
             continue
-        try:
-            growth = (median_of(program, "tree", last) - median_of(program, "tree", first)) / (
-                median_of(name, "tree", last) - median_of(name, "tree", first))
-            print(f"program / {name}: PSS after {last} steps {median_of(program, 'tree', last) / median_of(name, 'tree', last):.2f}, "
-                  f"growth {growth:.2f}, UI process {median_of(program, 'ui', last) / median_of(name, 'ui', last):.2f}, "
-                  f"time per 100 steps {median_of(program, 'per_100') / median_of(name, 'per_100'):.2f}")
-        except (TypeError, ZeroDivisionError):
-            print(f"program / {name}: —")
+        print(f"program / {name}, round by round: tree PSS after {last} steps "
+              f"{ratios(ours['tree PSS', last], row['tree PSS', last])}, private "
+              f"{ratios(ours['tree private', last], row['tree private', last])}, its growth "
+              f"{ratios(growth(ours), growth(row))}, UI PSS {ratios(ours['UI PSS', last], row['UI PSS', last])}, "
+              f"time per 100 steps {ratios(ours['ms per 100 steps'], row['ms per 100 steps'])}")
     print("goals: growth ≤ Chromium's, PSS after the steps ≤ 0.6 × Chromium's, time per 100 steps within 5 %, "
-          "Ctrl+Q to the end ≤ 300 ms")
+          "quit to the tree's end ≤ 300 ms")
 
 
 if __name__ == "__main__":
