@@ -15,7 +15,7 @@ namespace norvak::shell::gtk {
 // drops large views keeps the heap of its busiest moment (about 110 MiB of
 // anonymous memory after 1,000 route changes of a 3,900-node table, against
 // 42 MiB after its first load). With these figures it comes back to some
-// 55 MiB within seconds, and the route changes take as long as before
+// 60 MiB within seconds, and the route changes take as long as before
 // (docs/benchmarks.md, "A workday"). The back/forward cache and the cache
 // model stay the engine's: neither held much of that memory.
 struct WebProcessMemory {
