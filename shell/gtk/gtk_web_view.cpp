@@ -1,6 +1,7 @@
 #include "gtk_web_view.hpp"
 
 #include "context_menu.hpp"
+#include "engine_memory.hpp"
 #include "main_thread.hpp"
 #include "page_texts.hpp"
 #include "scheme_bridge.hpp"
@@ -130,7 +131,7 @@ void GtkNativeWebView::make_context(const WebEngineSetup& setup)
         webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
                                                      cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
-    context_ = webkit_web_context_new_with_website_data_manager(data);
+    context_ = new_portal_web_context(data);
     g_object_unref(data);
 
     // The engine's protection for untrusted content. Without bubblewrap its

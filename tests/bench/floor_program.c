@@ -1,10 +1,11 @@
 /* The floor the program is measured against: one GTK window, one WebKitGTK
  * view with the same engine settings (sandbox, persistent store with SQLite
- * cookies, autoplay allowed, the same WebKitSettings) except the renderer,
- * which stays the engine's default, one load, and a custom scheme "floor"
- * that answers every request with a constant. Nothing else. A second scheme,
- * "floorread", first reads what every real handler must: the request's
- * headers and body, through the engine's API. Usage: floor_program URL [probe]
+ * cookies, autoplay allowed, the same WebKitSettings) except the renderer
+ * and the web process's memory settings, which stay the engine's defaults,
+ * one load, and a custom scheme "floor" that answers every request with a
+ * constant. Nothing else. A second scheme, "floorread", first reads what
+ * every real handler must: the request's headers and body, through the
+ * engine's API. Usage: floor_program URL [probe]
  *
  * With "probe" the bare engine is measured as the program is: the main-loop
  * lateness probe of the reliability suite runs, a script message handler

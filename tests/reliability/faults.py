@@ -1,8 +1,9 @@
 """Faults: engine processes killed, the portal unreachable, a TLS failure,
 base folders that are plain files, a read-only and a full data home, the
-program killed after a login, SIGTERM under load. The program must stay up
-(or end as promised), keep answering its own pages, and lose no login from
-100 ms after it on.
+program killed after a login, Ctrl+Q just after a page stored something,
+SIGTERM under load. The program must stay up (or end as promised), keep
+answering its own pages, lose no login from 100 ms after it on, and lose
+nothing a page stored before Ctrl+Q.
 
 The failing entropy source is covered by tests/e2e/test_window.py.
 """
@@ -36,6 +37,19 @@ PLAIN_FILE_FOLDERS = [
     ("XDG_CONFIG_HOME", "file"),
     ("XDG_RUNTIME_DIR", "file"),
 ]
+
+
+# Writes a cookie and a localStorage value and says so at once; with an
+# empty value it reports what it finds of both.
+STORED_JUST_BEFORE_QUIT = """<!doctype html><title>store</title><script>
+const value = '%s';
+if (value) {
+  document.cookie = 'late=' + value + '; Max-Age=86400; Path=/';
+  localStorage.setItem('late', value);
+}
+fetch('/report/' + (value ? 'written' : 'found'), {method: 'POST', body: JSON.stringify({
+  cookie: document.cookie, stored: localStorage.getItem('late')})});
+</script>"""
 
 
 def our_lines(stderr):
@@ -272,6 +286,25 @@ class Faults(common.ReliabilityTest):
         for delay in KILL_DELAYS_MS:
             if delay >= 100:
                 self.assertTrue(all(survived[delay]), f"a login was lost to a kill {delay} ms after it")
+
+    def test_a_cookie_and_a_stored_value_written_just_before_ctrl_q_are_there_at_the_next_start(self):
+        for trial in range(KILL_TRIALS):
+            value = f"v{trial}-{time.monotonic_ns()}"
+            home = tempfile.mkdtemp(prefix="norvak-quit-")
+            self.addCleanup(shutil.rmtree, home, True)
+            self.portal.page("/app/", STORED_JUST_BEFORE_QUIT % value)
+            first = self.start(home=home)
+            self.assertEqual(self.portal.wait_report("written")["stored"], value)
+            first.key("ctrl+q")
+            self.assertEqual(first.wait_exit(), 0)
+            # At once: the engine's processes of the first run may still be
+            # writing, and what they would lose is what this case is about.
+            self.portal.page("/app/", STORED_JUST_BEFORE_QUIT % "")
+            second = self.start(home=home)
+            found = self.portal.wait_report("found")
+            second.stop()
+            self.assertIn(f"late={value}", found["cookie"], "the cookie written just before Ctrl+Q is gone")
+            self.assertEqual(found["stored"], value, "the localStorage value written just before Ctrl+Q is gone")
 
     def test_sigterm_during_a_burst_ends_with_status_zero(self):
         self.serve({"burst": 5000})
