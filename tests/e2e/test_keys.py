@@ -165,7 +165,6 @@ class Keys(harness.PortalTest):
                 finally:
                     app.cleanup()
 
-    @harness.x11_only(NO_STATE_FROM_WAYLAND)
     def test_the_leave_question_comes_above_the_about_panel_with_the_focus(self):
         self.portal.page("/app/", UNSAVED_PAGE)
         app = self.start()
@@ -178,10 +177,15 @@ class Keys(harness.PortalTest):
         harness.run("xdotool", "key", "ctrl+q")
         self.portal.wait_report("asked")
         question = app.find_window(QUESTION_TITLE, timeout=10)
-        harness.wait_until(lambda: harness.x_active_window() == question, what="the question active")
-        stacking = x_stacking()
-        self.assertGreater(stacking.index(question), stacking.index(about), "the question is under the About panel")
-        self.assertGreater(stacking.index(app.window), stacking.index(about), "the asking window is under the About panel")
+        if harness.WAYLAND:
+            # No stacking order to read there; the focus shows in the windows' accessible states.
+            harness.wait_until(lambda: [window["name"] for window in self.desktop.windows_of(app.process.pid)
+                                        if "active" in window["states"]] == [QUESTION_TITLE], what="the question active")
+        else:
+            harness.wait_until(lambda: harness.x_active_window() == question, what="the question active")
+            stacking = x_stacking()
+            self.assertGreater(stacking.index(question), stacking.index(about), "the question is under the About panel")
+            self.assertGreater(stacking.index(app.window), stacking.index(about), "the asking window is under the About panel")
         # Return is Leave, in the shell's question that has the focus.
         harness.run("xdotool", "key", "Return")
         self.assertEqual(app.wait_exit(), 0)
