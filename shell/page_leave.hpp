@@ -10,7 +10,7 @@
 namespace norvak::shell {
 
 // How long a page has to answer a leave question before it is left anyway.
-// A page that shows the engine's leave-page dialog in time waits for the user
+// A page that asks for the leave-page dialog in time waits for the user
 // instead, however long that takes.
 inline constexpr std::chrono::milliseconds kLeaveAnswerBound{2000};
 
@@ -18,7 +18,7 @@ inline constexpr std::chrono::milliseconds kLeaveAnswerBound{2000};
 enum class LeaveAnswer {
     // The page let go, or answered without asking the user.
     Agreed,
-    // The user chose to stay in the engine's leave-page dialog.
+    // The user chose to stay in the leave-page dialog.
     Stayed,
     // Neither an answer nor the dialog came within kLeaveAnswerBound.
     NoAnswer,

@@ -136,7 +136,7 @@ namespace leave_notice {
 // The page lets go: it has no objection, or the user chose to leave. The
 // engine reports this too when a page closes itself.
 struct Agreed {};
-// The engine shows its own leave-page dialog; the user decides.
+// The page asks for the leave-page dialog, which is shown; the user decides.
 struct DialogShown {};
 // The page has answered the last question; an Agreed of that answer came first.
 struct Answered {};
@@ -189,10 +189,10 @@ public:
     [[nodiscard]] virtual std::string current_url() const = 0;
     // The page the view shows now (see PageId).
     [[nodiscard]] virtual PageId current_page() const = 0;
-    // Asks the page whether it may be left: its beforeunload runs, and the
-    // engine may show its own leave-page dialog. The answer arrives on
+    // Asks the page whether it may be left: its beforeunload runs, and it
+    // may ask for the leave-page dialog. The answer arrives on
     // on_leave_notice. Ask nothing more before Answered: the engine takes a
-    // second question during its dialog for consent.
+    // second question during that dialog for consent.
     virtual void ask_to_leave() = 0;
     // False when the page's web process has ended or does not respond.
     [[nodiscard]] virtual bool page_can_answer() const = 0;

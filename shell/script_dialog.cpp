@@ -19,7 +19,7 @@ std::size_t line_end(std::string_view text)
 
 } // namespace
 
-std::optional<ShellDialogForm> shell_dialog_form(ScriptDialogKind kind)
+ShellDialogForm shell_dialog_form(ScriptDialogKind kind)
 {
     switch (kind) {
     case ScriptDialogKind::Alert:
@@ -29,9 +29,10 @@ std::optional<ShellDialogForm> shell_dialog_form(ScriptDialogKind kind)
     case ScriptDialogKind::Prompt:
         return ShellDialogForm{.can_decline = true, .asks_text = true};
     case ScriptDialogKind::BeforeUnload:
-        return std::nullopt;
+        return ShellDialogForm{
+            .can_decline = true, .question = kLeaveQuestion, .accept_label = "_Leave", .decline_label = "_Stay"};
     }
-    return std::nullopt;
+    return ShellDialogForm{};
 }
 
 ShownMessage shown_message(std::string_view message)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,14 +15,22 @@ struct ShellDialogForm {
     bool can_decline = false;
     // A line of text to edit, filled with the page's default.
     bool asks_text = false;
+    // The shell's own question in place of the page's message, or null.
+    const char* question = nullptr;
+    const char* accept_label = "_OK";
+    const char* decline_label = "_Cancel";
 };
 
-// The shell's own dialog for alert, confirm and prompt: the engine draws its
-// dialogs inside the view, where a screen reader finds nothing of them, since
-// the page's process that answers for the view's contents waits on the
-// dialog. None for a before-unload question: the engine shows it with its
-// own text, and the leave question waits for it.
-[[nodiscard]] std::optional<ShellDialogForm> shell_dialog_form(ScriptDialogKind kind);
+// Whether the page may be left: the shell asks in its own words, since the
+// page's text there is not meant to be shown.
+inline constexpr const char* kLeaveQuestion = "Leave this page? Changes you made may not be saved.";
+
+// Every page dialog is the shell's own: the engine draws its dialogs inside
+// the view, where a screen reader finds nothing of them, since the page's
+// process that answers for the view's contents waits on the dialog. A
+// before-unload question is a confirm whose decline, the safe answer given
+// also when the dialog is closed unanswered, keeps the page.
+[[nodiscard]] ShellDialogForm shell_dialog_form(ScriptDialogKind kind);
 
 // The title of the shell's dialog. The engine does not say which frame
 // asked, so the title names no host: a frame of another origin could

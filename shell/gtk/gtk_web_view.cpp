@@ -419,16 +419,14 @@ gboolean GtkNativeWebView::on_print(WebKitWebView*, WebKitPrintOperation*, gpoin
     return answer_request(PageRequest::Print) == RequestAnswer::Refuse;
 }
 
-// Every dialog a page's script asks for comes here, once.
+// Every dialog a page's script asks for comes here, once, and is the shell's.
 gboolean GtkNativeWebView::on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self)
 {
-    const std::optional<ShellDialogForm> form = shell_dialog_form(script_dialog_kind(dialog));
-    if (!form) {
-        static_cast<GtkNativeWebView*>(self)->leave_->dialog_shown();
-        // Unhandled, so that the engine shows its own dialog.
-        return FALSE;
-    }
-    show_script_dialog_window(view, dialog, *form);
+    const ScriptDialogKind kind = script_dialog_kind(dialog);
+    // Reported first: the window that asked comes forward, and the dialog
+    // then over it.
+    if (kind == ScriptDialogKind::BeforeUnload) static_cast<GtkNativeWebView*>(self)->leave_->dialog_shown();
+    show_script_dialog_window(view, dialog, shell_dialog_form(kind));
     return TRUE;
 }
 

@@ -10,8 +10,8 @@
 namespace norvak::shell::gtk {
 
 // Puts leave questions to the view's page through the engine, which runs the
-// page's beforeunload and may show its own leave-page dialog, and reports
-// what comes of them as leave notices. Must be destroyed before the view.
+// page's beforeunload and may ask for a leave-page dialog, and reports what
+// comes of them as leave notices. Must be destroyed before the view.
 class PageLeaveReporter {
 public:
     PageLeaveReporter(WebKitWebView* view, std::function<void(const LeaveNotice&)> report);
@@ -20,7 +20,7 @@ public:
     PageLeaveReporter& operator=(const PageLeaveReporter&) = delete;
 
     void ask();
-    // The engine shows its leave-page dialog for the question.
+    // The leave-page dialog is shown for the question.
     void dialog_shown();
     // The page's web process ended.
     void process_ended();

@@ -79,8 +79,8 @@ GtkDialog* dialog_window(WebKitWebView* view, ShellDialogForm form)
     GtkDialog* box = GTK_DIALOG(
         gtk_dialog_new_with_buttons(kScriptDialogTitle, parent, GTK_DIALOG_DESTROY_WITH_PARENT, nullptr, nullptr));
     give_application_shortcuts(GTK_WINDOW(box), parent ? gtk_window_get_application(parent) : nullptr);
-    if (form.can_decline) gtk_dialog_add_button(box, "_Cancel", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(box, "_OK", GTK_RESPONSE_OK);
+    if (form.can_decline) gtk_dialog_add_button(box, form.decline_label, GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(box, form.accept_label, GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(box, GTK_RESPONSE_OK);
     return box;
 }
@@ -108,7 +108,8 @@ void show_script_dialog_window(WebKitWebView* view, WebKitScriptDialog* dialog, 
     GtkWidget* window = GTK_WIDGET(box);
     GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(box));
     gtk_box_set_spacing(content, kMessageMargin);
-    gtk_box_pack_start(content, message_view(webkit_script_dialog_get_message(dialog)), TRUE, TRUE, 0);
+    const char* message = form.question ? form.question : webkit_script_dialog_get_message(dialog);
+    gtk_box_pack_start(content, message_view(message), TRUE, TRUE, 0);
     auto* pending = new PendingAnswer{webkit_script_dialog_ref(dialog), form};
     if (form.asks_text) {
         pending->entry = GTK_ENTRY(gtk_entry_new());
@@ -120,6 +121,8 @@ void show_script_dialog_window(WebKitWebView* view, WebKitScriptDialog* dialog, 
     g_signal_connect(window, "response", G_CALLBACK(on_response), pending);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), pending);
     gtk_widget_show_all(window);
+    // Above the shell's other windows, with the focus: the page waits on it.
+    gtk_window_present(GTK_WINDOW(window));
     // Return answers OK at once; the message is there to read, not to type in.
     gtk_widget_grab_focus(pending->entry ? GTK_WIDGET(pending->entry)
                                          : gtk_dialog_get_widget_for_response(box, GTK_RESPONSE_OK));

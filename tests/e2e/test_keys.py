@@ -45,6 +45,8 @@ KEEPING_PAGE = f"""<!doctype html><meta charset="utf-8">{REPORT}<script>
 # From the key to the end of the run: the bound on the page's answer, then
 # the bound on the leave question that a hung page cannot answer either.
 QUIT_WITHIN = 5
+# The shell's own dialog that asks whether the page may be left.
+QUESTION_TITLE = "Message from a web page"
 NO_STATE_FROM_WAYLAND = ("Wayland shows no client the stacking order, the active window or another "
                          "client's minimised state")
 
@@ -163,7 +165,6 @@ class Keys(harness.PortalTest):
                 finally:
                     app.cleanup()
 
-    @harness.x11_only(NO_STATE_FROM_WAYLAND)
     def test_the_leave_question_comes_above_the_about_panel_with_the_focus(self):
         self.portal.page("/app/", UNSAVED_PAGE)
         app = self.start()
@@ -175,11 +176,17 @@ class Keys(harness.PortalTest):
         self.desktop.activate(about)
         harness.run("xdotool", "key", "ctrl+q")
         self.portal.wait_report("asked")
-        harness.wait_until(lambda: harness.x_active_window() == app.window, what="the asking window active")
-        stacking = x_stacking()
-        self.assertGreater(stacking.index(app.window), stacking.index(about), "the question is under the About panel")
-        # Leave: the question is the engine's, in the main window.
-        time.sleep(1)
+        question = app.find_window(QUESTION_TITLE, timeout=10)
+        if harness.WAYLAND:
+            # No stacking order to read there; the focus shows in the windows' accessible states.
+            harness.wait_until(lambda: [window["name"] for window in self.desktop.windows_of(app.process.pid)
+                                        if "active" in window["states"]] == [QUESTION_TITLE], what="the question active")
+        else:
+            harness.wait_until(lambda: harness.x_active_window() == question, what="the question active")
+            stacking = x_stacking()
+            self.assertGreater(stacking.index(question), stacking.index(about), "the question is under the About panel")
+            self.assertGreater(stacking.index(app.window), stacking.index(about), "the asking window is under the About panel")
+        # Return is Leave, in the shell's question that has the focus.
         harness.run("xdotool", "key", "Return")
         self.assertEqual(app.wait_exit(), 0)
 

@@ -1,5 +1,5 @@
 """Closing and quitting with unsaved work on the real program: the page's
-beforeunload speaks through the engine's own leave-page dialog, and a page
+beforeunload speaks through the shell's own leave-page question, and a page
 that cannot answer does not keep the window open."""
 
 import os
@@ -8,6 +8,13 @@ import time
 
 import harness
 
+# The shell's own dialog that asks whether the page may be left.
+QUESTION_TITLE = "Message from a web page"
+# Ways of staying: the dialog's Escape, and its close button.
+STAY = {
+    "Escape": lambda app, question: harness.run("xdotool", "key", "Escape"),
+    "close button": lambda app, question: app.desktop.close(app.process.pid, question),
+}
 # The two ways of leaving that ask the page first.
 TRIGGERS = {
     "close button": lambda app: app.close_button(),
@@ -37,27 +44,32 @@ class UnsavedWork(harness.PortalTest):
         self.wait_value(text)
         return app
 
-    def answer_dialog(self, key):
-        # The dialog follows the page's handler within milliseconds; give it time to show.
-        time.sleep(1)
-        harness.run("xdotool", "key", key)
+    def question(self, app):
+        """The leave question, once it has the focus."""
+        question = app.find_window(QUESTION_TITLE, timeout=10)
+        harness.wait_until(lambda: harness.x_active_window() == question, what="the question active")
+        return question
 
     def test_the_leave_page_dialog_keeps_the_work_on_stay_and_ends_with_status_zero_on_leave(self):
         for name, trigger in TRIGGERS.items():
-            with self.subTest(name):
-                app = self.start_with_unsaved("abc")
-                trigger(app)
-                self.assertEqual(self.portal.wait_report("asked"), "abc")
-                self.answer_dialog("Escape")  # Stay
-                time.sleep(1)
-                self.assertIsNone(app.process.poll(), "staying keeps the window open")
-                harness.run("xdotool", "type", "d")
-                self.wait_value("abcd")
-                trigger(app)
-                self.assertEqual(self.portal.wait_report("asked"), "abcd")
-                self.answer_dialog("Return")  # Leave
-                self.assertEqual(app.wait_exit(), 0)
-                app.cleanup()
+            for stay_name, stay in STAY.items():
+                with self.subTest(name, stay=stay_name):
+                    app = self.start_with_unsaved("abc")
+                    trigger(app)
+                    self.assertEqual(self.portal.wait_report("asked"), "abc")
+                    stay(app, self.question(app))
+                    harness.wait_until(lambda: app.desktop.find_window(app.process.pid, QUESTION_TITLE) is None,
+                                       what="the question gone")
+                    app.activate()
+                    harness.run("xdotool", "type", "d")
+                    self.wait_value("abcd")
+                    self.assertIsNone(app.process.poll(), "staying keeps the window open")
+                    trigger(app)
+                    self.assertEqual(self.portal.wait_report("asked"), "abcd")
+                    self.question(app)
+                    harness.run("xdotool", "key", "Return")  # Leave
+                    self.assertEqual(app.wait_exit(), 0)
+                    app.cleanup()
 
     def test_a_page_whose_web_process_was_killed_does_not_keep_the_window_open(self):
         for name, trigger in TRIGGERS.items():

@@ -18,6 +18,7 @@ PRINT_REFUSED = {"error": REFUSED.format("plugin:webview|print")}
 MIB = 1024 * 1024
 # The shell's dialog for a page's alert, confirm and prompt names no host.
 DIALOG_TITLE = "Message from a web page"
+LEAVE_QUESTION = "Leave this page? Changes you made may not be saved."
 # The GTK spy reports the select lists as they are shown.
 SPY = {"GTK_MODULES": harness.CONFIG["gtk_spy"], "LC_ALL": "C.UTF-8"}
 # The portal's policy that makes the transport fall back to the channel.
@@ -242,6 +243,27 @@ class Regressions(common.ReliabilityTest):
                     self.assertEqual(self.portal.wait_report("dialog-answer"), True)
                 finally:
                     app.cleanup()
+
+    def test_the_leave_question_reaches_a_screen_reader(self):
+        # The engine drew the before-unload question inside the view too, and
+        # left no trace of it on the accessibility bus.
+        self.serve("unsaved")
+        app = self.start_probe()
+        self.portal.wait_report("unsaved-ready")
+        app.key("a")
+        self.portal.wait_report("typed")
+        app.close_button()
+        self.portal.wait_report("unsaved-asked")
+        # Read and answered as a screen reader user would: its text, then its buttons.
+        for button in ("Stay", "Leave"):
+            self.assertEqual(self.dialog_texts(app, lambda text: text == LEAVE_QUESTION), [LEAVE_QUESTION])
+            self.assertTrue(harness.accessibility("press", app.process.pid, DIALOG_TITLE, button))
+            if button == "Stay":
+                harness.wait_until(lambda: len(app.windows()) == 1, what="the question answered")
+                self.assert_alive(app)
+                app.close_button()
+                self.portal.wait_report("unsaved-asked")
+        self.assert_ends_with_zero(app)
 
     def test_a_frame_of_another_origin_cannot_speak_as_the_portal(self):
         # The shell's dialog was titled with the top page's host whichever

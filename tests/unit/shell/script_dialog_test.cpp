@@ -11,24 +11,32 @@
 namespace norvak::shell {
 namespace {
 
-TEST(ShellDialogForm, EachKindGetsItsAnswersAndTheLeaveQuestionStaysTheEngines)
+TEST(ShellDialogForm, EachKindGetsItsAnswersAndTheLeaveQuestionIsTheShells)
 {
+    const std::string leave = kLeaveQuestion;
     struct Case {
         ScriptDialogKind kind;
-        std::optional<ShellDialogForm> form;
+        bool can_decline;
+        bool asks_text;
+        std::string question;
+        std::string accept;
+        std::string decline;
     };
     const std::vector<Case> cases = {
-        {ScriptDialogKind::Alert, ShellDialogForm{.can_decline = false, .asks_text = false}},
-        {ScriptDialogKind::Confirm, ShellDialogForm{.can_decline = true, .asks_text = false}},
-        {ScriptDialogKind::Prompt, ShellDialogForm{.can_decline = true, .asks_text = true}},
-        {ScriptDialogKind::BeforeUnload, std::nullopt},
+        {ScriptDialogKind::Alert, false, false, "", "_OK", "_Cancel"},
+        {ScriptDialogKind::Confirm, true, false, "", "_OK", "_Cancel"},
+        {ScriptDialogKind::Prompt, true, true, "", "_OK", "_Cancel"},
+        // Declining is staying: Escape and closing it unanswered keep the page.
+        {ScriptDialogKind::BeforeUnload, true, false, leave, "_Leave", "_Stay"},
     };
     for (const Case& c : cases) {
-        const auto form = shell_dialog_form(c.kind);
-        ASSERT_EQ(form.has_value(), c.form.has_value()) << static_cast<int>(c.kind);
-        if (!form) continue;
-        EXPECT_EQ(form->can_decline, c.form->can_decline) << static_cast<int>(c.kind);
-        EXPECT_EQ(form->asks_text, c.form->asks_text) << static_cast<int>(c.kind);
+        const ShellDialogForm form = shell_dialog_form(c.kind);
+        const auto kind = static_cast<int>(c.kind);
+        EXPECT_EQ(form.can_decline, c.can_decline) << kind;
+        EXPECT_EQ(form.asks_text, c.asks_text) << kind;
+        EXPECT_EQ(form.question ? form.question : "", c.question) << kind;
+        EXPECT_EQ(form.accept_label, c.accept) << kind;
+        EXPECT_EQ(form.decline_label, c.decline) << kind;
     }
 }
 
