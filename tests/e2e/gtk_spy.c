@@ -24,9 +24,9 @@
 
 #include <stdio.h>
 
-static void on_title(GObject* object, GParamSpec* spec, gpointer data)
+static void on_title(GObject* object, GParamSpec* property, gpointer data)
 {
-    (void)spec, (void)data;
+    (void)property, (void)data;
     const char* title = WEBKIT_IS_WEB_VIEW(object) ? webkit_web_view_get_title(WEBKIT_WEB_VIEW(object))
                                                    : gtk_window_get_title(GTK_WINDOW(object));
     fprintf(stderr, "spy: %s %s\n", WEBKIT_IS_WEB_VIEW(object) ? "page-title" : "window-title", title ? title : "");
